@@ -1,0 +1,196 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/stop.h"
+
+namespace fr {
+
+namespace {
+constexpr ColorRef kFrameColour = rgb(128, 128, 128);
+}
+
+FakePlatform::FakePlatform(Size display) : display_(display) {}
+
+WindowHandle FakePlatform::addWindow(Point clientOrigin, Size clientSize, ColorRef fill) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow w;
+    w.handle = nextHandle_;
+    nextHandle_ += 0x10;
+    w.clientSize = clientSize;
+    w.windowRect = Rect{clientOrigin.x - w.clientOffset.x, clientOrigin.y - w.clientOffset.y,
+                        clientOrigin.x + clientSize.width + w.clientOffset.x,
+                        clientOrigin.y + clientSize.height + w.clientOffset.y};
+    w.pixels.assign(static_cast<std::size_t>(clientSize.width) * clientSize.height, fill);
+    const WindowHandle h = w.handle;
+    windows_.emplace(h, std::move(w));
+    order_.push_back(h);
+    return h;
+}
+
+FakeWindow& FakePlatform::window(WindowHandle w) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto it = windows_.find(w);
+    if (it == windows_.end()) throw std::out_of_range("no such fake window");
+    return it->second;
+}
+
+std::vector<WindowHandle> FakePlatform::zOrder() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<WindowHandle> top;
+    std::vector<WindowHandle> rest;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        (windows_.at(*it).topmost ? top : rest).push_back(*it);
+    }
+    top.insert(top.end(), rest.begin(), rest.end());
+    return top;
+}
+
+void FakePlatform::bringToTop(WindowHandle w) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto it = std::find(order_.begin(), order_.end(), w);
+    if (it == order_.end()) return;
+    order_.erase(it);
+    order_.push_back(w);
+}
+
+void FakePlatform::moveClientTo(WindowHandle w, Point clientOrigin) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow& win = window(w);
+    const int width = win.windowRect.width();
+    const int height = win.windowRect.height();
+    win.windowRect.left = clientOrigin.x - win.clientOffset.x;
+    win.windowRect.top = clientOrigin.y - win.clientOffset.y;
+    win.windowRect.right = win.windowRect.left + width;
+    win.windowRect.bottom = win.windowRect.top + height;
+}
+
+void FakePlatform::setDisplaySize(Size s) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    display_ = s;
+}
+
+void FakePlatform::onTimeAdvance(std::function<void(std::uint32_t)> listener) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    listeners_.push_back(std::move(listener));
+}
+
+void FakePlatform::advance(int ms) {
+    std::vector<std::function<void(std::uint32_t)>> listeners;
+    std::uint32_t now;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        now_ += static_cast<std::uint32_t>(std::max(ms, 0));
+        now = now_;
+        listeners = listeners_;
+    }
+    for (auto& l : listeners) l(now);
+}
+
+void FakePlatform::scriptRandom(std::vector<int> values) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    scripted_ = std::move(values);
+    scriptedNext_ = 0;
+}
+
+void FakePlatform::seedRandom(std::uint32_t seed) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    engine_.seed(seed);
+}
+
+const FakeWindow* FakePlatform::windowOfDc(DeviceContext dc) const {
+    if (dc < kDcBase) return nullptr;
+    auto it = windows_.find(dc - kDcBase);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const FakeWindow* FakePlatform::windowAt(int sx, int sy) const {
+    for (WindowHandle h : zOrder()) {
+        const FakeWindow& w = windows_.at(h);
+        if (!drawn(w)) continue;
+        const Rect& r = w.windowRect;
+        if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom) return &w;
+    }
+    return nullptr;
+}
+
+ColorRef FakePlatform::screenPixel(int x, int y) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (x < 0 || y < 0 || x >= display_.width || y >= display_.height) return kClrInvalid;
+    const FakeWindow* w = windowAt(x, y);
+    if (w == nullptr) return desktop_;
+    const Point o = w->clientOrigin();
+    const int cx = x - o.x;
+    const int cy = y - o.y;
+    if (cx < 0 || cy < 0 || cx >= w->clientSize.width || cy >= w->clientSize.height) return kFrameColour;
+    return w->pixel(cx, cy);
+}
+
+ColorRef FakePlatform::getPixel(DeviceContext dc, int x, int y) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = windowOfDc(dc);
+    if (w == nullptr || !drawn(*w)) return kClrInvalid;
+    if (x < 0 || y < 0 || x >= w->clientSize.width || y >= w->clientSize.height) return kClrInvalid;
+    // Like a window DC on a real desktop: only the pixels of the window that
+    // are visible on the display can be read.
+    const Point o = w->clientOrigin();
+    const int sx = o.x + x;
+    const int sy = o.y + y;
+    if (sx < 0 || sy < 0 || sx >= display_.width || sy >= display_.height) return kClrInvalid;
+    if (windowAt(sx, sy) != w) return kClrInvalid;
+    return w->pixel(x, y);
+}
+
+bool FakePlatform::dcOrigin(DeviceContext dc, Point& origin) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = windowOfDc(dc);
+    if (w == nullptr) return false;
+    origin = w->clientOrigin();
+    return true;
+}
+
+Size FakePlatform::displaySize() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return display_;
+}
+
+bool FakePlatform::captureScreen(const Rect& r, RawPixels& out) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++captures_;
+    if (r.empty() || r.left < 0 || r.top < 0 || r.right > display_.width || r.bottom > display_.height) return false;
+    out.width = r.width();
+    out.height = r.height();
+    out.bgr.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    std::size_t k = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const ColorRef c = screenPixel(x, y);
+            out.bgr[k++] = static_cast<std::uint8_t>(c >> 16);
+            out.bgr[k++] = static_cast<std::uint8_t>(c >> 8);
+            out.bgr[k++] = static_cast<std::uint8_t>(c);
+        }
+    }
+    return true;
+}
+
+std::uint32_t FakePlatform::tickCount() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return now_;
+}
+
+void FakePlatform::sleep(int ms) {
+    throwIfStopped();
+    advance(ms);
+    throwIfStopped();
+}
+
+int FakePlatform::randomBetween(int lo, int hi) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (hi <= lo) return lo;
+    if (scriptedNext_ < scripted_.size()) return std::clamp(scripted_[scriptedNext_++], lo, hi);
+    std::uniform_int_distribution<int> pick(lo, hi);
+    return pick(engine_);
+}
+
+}  // namespace fr

@@ -1,0 +1,108 @@
+// An in-memory desktop and a clock the test controls, behind the Platform
+// interface. Top-level windows have client pixel buffers, screen positions, a
+// z-order and visibility; the primary display is composed from them for
+// captures, as a real screen would show them. Waits advance the fake clock at
+// once, so tests never spend real time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fr {
+
+struct FakeWindow {
+    WindowHandle handle = 0;
+    std::string className;
+    std::string title;  // GBK
+    std::uint32_t threadId = 1;
+    bool visible = true;
+    bool minimised = false;
+    bool enabled = true;
+    bool topmost = false;
+    Rect windowRect;           // screen rectangle of the whole window
+    Point clientOffset{4, 4};  // client origin minus the window rectangle's top-left
+    Size clientSize{640, 480};
+    std::vector<ColorRef> pixels;  // clientSize.width x clientSize.height, row-major
+
+    Point clientOrigin() const { return {windowRect.left + clientOffset.x, windowRect.top + clientOffset.y}; }
+    ColorRef pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * clientSize.width + x]; }
+    void setPixel(int x, int y, ColorRef c) { pixels[static_cast<std::size_t>(y) * clientSize.width + x] = c; }
+};
+
+inline constexpr ColorRef rgb(int red, int green, int blue) {
+    return static_cast<ColorRef>(red) | static_cast<ColorRef>(green) << 8 | static_cast<ColorRef>(blue) << 16;
+}
+
+class FakePlatform : public Platform {
+public:
+    explicit FakePlatform(Size display = {1920, 1080});
+
+    // --- The desktop ------------------------------------------------------
+    // Adds a window on top of the z-order, its client area at clientOrigin
+    // (screen) and filled with fill; gives its handle.
+    WindowHandle addWindow(Point clientOrigin, Size clientSize = {640, 480}, ColorRef fill = 0);
+    FakeWindow& window(WindowHandle w);
+    // Handles from the top of the z-order down (topmost windows first).
+    std::vector<WindowHandle> zOrder() const;
+    void bringToTop(WindowHandle w);
+    void moveClientTo(WindowHandle w, Point clientOrigin);
+    void setDisplaySize(Size s);
+    // The device context of a window; every window has exactly one.
+    DeviceContext dcOf(WindowHandle w) const { return w + kDcBase; }
+    // The colour the screen shows where no window is.
+    void setDesktopColour(ColorRef c) { desktop_ = c; }
+
+    // Calls on every sleep, after the clock moved (the simulator steps its world).
+    void onTimeAdvance(std::function<void(std::uint32_t now)> listener);
+    void advance(int ms);
+
+    // Fixes the numbers randomBetween gives (each clamped into its range);
+    // once used up, a seeded generator takes over.
+    void scriptRandom(std::vector<int> values);
+    void seedRandom(std::uint32_t seed);
+
+    // Counters a test can read.
+    int captureCount() const { return captures_; }
+
+    // --- Platform ---------------------------------------------------------
+    ColorRef getPixel(DeviceContext dc, int x, int y) override;
+    bool dcOrigin(DeviceContext dc, Point& origin) override;
+    Size displaySize() override;
+    bool captureScreen(const Rect& screenRect, RawPixels& out) override;
+    std::uint32_t tickCount() override;
+    void sleep(int ms) override;
+    int randomBetween(int lo, int hi) override;
+
+    // The colour the screen shows at a screen point, or kClrInvalid off the display.
+    ColorRef screenPixel(int x, int y) const;
+
+private:
+    static constexpr DeviceContext kDcBase = 0x10000;
+
+    const FakeWindow* windowOfDc(DeviceContext dc) const;
+    bool drawn(const FakeWindow& w) const { return w.visible && !w.minimised; }
+    // The window whose client pixel shows at the screen point, if any.
+    const FakeWindow* windowAt(int sx, int sy) const;
+
+    mutable std::recursive_mutex mutex_;
+    std::map<WindowHandle, FakeWindow> windows_;
+    std::vector<WindowHandle> order_;  // bottom first
+    WindowHandle nextHandle_ = 0x100;
+    Size display_;
+    ColorRef desktop_ = 0;
+    std::uint32_t now_ = 1000;
+    std::vector<std::function<void(std::uint32_t)>> listeners_;
+    std::vector<int> scripted_;
+    std::size_t scriptedNext_ = 0;
+    std::mt19937 engine_{12345};
+    int captures_ = 0;
+};
+
+}  // namespace fr

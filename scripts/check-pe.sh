@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Checks that the product is a 32-bit GUI program importing only system DLLs.
+set -euo pipefail
+exe="$1"
+desc="$(file -b "$exe")"
+case "$desc" in
+  "PE32 executable (GUI) Intel 80386"*) ;;
+  *) echo "check-pe: $exe is not a PE32 i386 GUI program: $desc" >&2; exit 1 ;;
+esac
+allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|WINMM|WS2_32|VERSION|COMCTL32|COMDLG32|OLE32|OLEAUT32|MSVCRT|IMM32|SHLWAPI)\.DLL$'
+bad=0
+while read -r dll; do
+  if ! echo "$dll" | tr '[:lower:]' '[:upper:]' | grep -Eq "$allowed"; then
+    echo "check-pe: $exe imports $dll" >&2
+    bad=1
+  fi
+done < <(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p')
+[ "$bad" = 0 ] && echo "check-pe: $exe: $desc; imports: $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
+exit "$bad"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs a command inside a wine session of the project's own: an Xvfb display
+# (unless FR_DISPLAY names one), a WINEPREFIX under build/ with the registry
+# settings the tests rely on, and a persistent wineserver, all torn down after.
+#   scripts/with-wine.sh COMMAND [ARGS...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export LC_ALL=zh_CN.UTF-8
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Without a 32-bit loader (machines that run 64-bit user code only) the
+# prefix must be 64-bit only.
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then export WINEARCH=win64; fi
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+if [ -n "${FR_DISPLAY:-}" ]; then
+  export DISPLAY="$FR_DISPLAY"
+else
+  # A free display number; large enough for three 648-pixel-wide windows side by side.
+  n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+fi
+
+loader=wine
+[ "${WINEARCH:-}" = win64 ] && loader=/usr/lib/wine/wine64
+
+fresh=0
+[ -f "$WINEPREFIX/system.reg" ] || fresh=1
+mkdir -p "$WINEPREFIX"
+wineserver -p
+# Start the prefix's services here, with their output going nowhere: started
+# by a test instead, they would inherit its pipes and ctest would wait for them.
+if [ "$fresh" = 1 ]; then
+  "$loader" wineboot --init >/dev/null 2>&1 || true
+  reg_txt="$(mktemp)"
+  cat > "$reg_txt" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"宋体"="AR PL UMing CN"
+"SimSun"="AR PL UMing CN"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"=""
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="Y"
+REG
+  reg_file="$WINEPREFIX/fennrake.reg"
+  (printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$reg_txt") > "$reg_file"
+  rm -f "$reg_txt"
+  "$loader" regedit /S "$reg_file" >/dev/null 2>&1 || true
+else
+  "$loader" wineboot >/dev/null 2>&1 || true
+fi
+
+"$@"

@@ -1,0 +1,85 @@
+#include "platform/fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/stop.h"
+
+namespace fr {
+namespace {
+
+// The fake must refuse reads the way a real desktop does, or tests built on
+// it would pass where the program fails.
+TEST(FakePlatform, PixelsReadOnlyWhereTheWindowShows) {
+    FakePlatform p{Size{800, 600}};
+    const WindowHandle below = p.addWindow(Point{0, 0}, Size{640, 480}, rgb(1, 2, 3));
+    const WindowHandle above = p.addWindow(Point{300, 200}, Size{640, 480}, rgb(4, 5, 6));
+    const DeviceContext dc = p.dcOf(below);
+    struct Case {
+        const char* what;
+        int x, y;
+        ColorRef expected;
+    } cases[] = {
+        {"visible", 10, 10, rgb(1, 2, 3)},
+        {"covered by the window above", 400, 300, kClrInvalid},
+        {"covered by the frame above", 297, 197, kClrInvalid},
+        {"outside the client", 640, 10, kClrInvalid},
+        {"negative", -1, 10, kClrInvalid},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.getPixel(dc, c.x, c.y), c.expected) << c.what;
+    const DeviceContext dcAbove = p.dcOf(above);
+    EXPECT_EQ(p.getPixel(dcAbove, 500, 399), kClrInvalid) << "past the display";
+    EXPECT_EQ(p.getPixel(dcAbove, 10, 10), rgb(4, 5, 6));
+    p.window(above).minimised = true;
+    EXPECT_EQ(p.getPixel(dcAbove, 10, 10), kClrInvalid);
+    EXPECT_EQ(p.getPixel(dc, 400, 300), rgb(1, 2, 3)) << "uncovered once the other is minimised";
+}
+
+TEST(FakePlatform, ScreenIsComposedByZOrderWithTopmostFirst) {
+    FakePlatform p{Size{800, 600}};
+    const WindowHandle a = p.addWindow(Point{0, 0}, Size{100, 100}, rgb(10, 0, 0));
+    const WindowHandle b = p.addWindow(Point{50, 0}, Size{100, 100}, rgb(20, 0, 0));
+    EXPECT_EQ(p.screenPixel(60, 10), rgb(20, 0, 0));
+    p.window(a).topmost = true;
+    EXPECT_EQ(p.screenPixel(60, 10), rgb(10, 0, 0));
+    EXPECT_EQ(p.zOrder().front(), a);
+    p.window(a).visible = false;
+    EXPECT_EQ(p.screenPixel(60, 10), rgb(20, 0, 0));
+    EXPECT_EQ(p.screenPixel(700, 500), 0u) << "desktop";
+    EXPECT_EQ(p.screenPixel(800, 10), kClrInvalid);
+    RawPixels raw;
+    EXPECT_FALSE(p.captureScreen(Rect{790, 0, 810, 10}, raw)) << "callers clip first";
+    ASSERT_TRUE(p.captureScreen(Rect{58, 5, 60, 6}, raw));
+    EXPECT_EQ(raw.bgr, (std::vector<std::uint8_t>{0, 0, 20, 0, 0, 20}));
+    (void)b;
+}
+
+TEST(FakePlatform, WaitsAdvanceTheClockAndStopUnwindsThem) {
+    FakePlatform p;
+    std::vector<std::uint32_t> seen;
+    p.onTimeAdvance([&](std::uint32_t now) { seen.push_back(now); });
+    const std::uint32_t t0 = p.tickCount();
+    p.sleep(100);
+    p.sleep(30);
+    EXPECT_EQ(p.tickCount(), t0 + 130);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{t0 + 100, t0 + 130}));
+
+    StopSource run;
+    RunBinding bind(run);
+    p.sleep(5);
+    run.requestStop();
+    EXPECT_THROW(p.sleep(5), RunStopped);
+}
+
+TEST(FakePlatform, ScriptedRandomNumbersAreClampedIntoTheirRange) {
+    FakePlatform p;
+    p.scriptRandom({7, 500, -3});
+    EXPECT_EQ(p.randomBetween(0, 10), 7);
+    EXPECT_EQ(p.randomBetween(100, 150), 150);
+    EXPECT_EQ(p.randomBetween(20, 100), 20);
+    const int free = p.randomBetween(30, 50);
+    EXPECT_GE(free, 30);
+    EXPECT_LE(free, 50);
+}
+
+}  // namespace
+}  // namespace fr
