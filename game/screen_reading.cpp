@@ -78,19 +78,23 @@ long findBytesTolerant(std::span<const std::uint8_t> data, std::span<const std::
     const __m128i lastByte = _mm_set1_epi8(static_cast<char>(pat[m - 1]));
     const __m128i tolV = _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(tol)));
     auto within = [&](__m128i a, __m128i b) {
+        if (tol == 0) return _mm_cmpeq_epi8(a, b);
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
         return _mm_cmpeq_epi8(_mm_min_epu8(diff, tolV), diff);
     };
-    while (p + 16 <= last + 1) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + m - 1));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(within(a, first), within(b, lastByte))));
-        while (mask != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+    auto candidates = [&](std::size_t at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at + m - 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(within(a, first), within(b, lastByte))));
+    };
+    while (p + 32 <= last + 1) {
+        // Two blocks per round: with no candidate (the common case) one test covers 32 bytes.
+        const unsigned mask = candidates(p) | candidates(p + 16) << 16;
+        for (unsigned rest = mask; rest != 0; rest &= rest - 1) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(rest));
             if (matchesAt(d + p + bit, pat, m, tol)) return static_cast<long>(p + bit);
-            mask &= mask - 1;
         }
-        p += 16;
+        p += 32;
     }
 #endif
     for (; p <= last; ++p) {

@@ -162,10 +162,27 @@ bool FakePlatform::captureScreen(const Rect& r, RawPixels& out) {
     out.width = r.width();
     out.height = r.height();
     out.bgr.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    // The z-order is taken once per capture; the screen is the first drawn
+    // window at each point, else the desktop.
+    std::vector<const FakeWindow*> stack;
+    for (WindowHandle h : zOrder()) {
+        const FakeWindow& w = windows_.at(h);
+        if (drawn(w)) stack.push_back(&w);
+    }
     std::size_t k = 0;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
-            const ColorRef c = screenPixel(x, y);
+            ColorRef c = desktop_;
+            for (const FakeWindow* w : stack) {
+                const Rect& wr = w->windowRect;
+                if (x < wr.left || x >= wr.right || y < wr.top || y >= wr.bottom) continue;
+                const Point o = w->clientOrigin();
+                const int cx = x - o.x;
+                const int cy = y - o.y;
+                const bool inClient = cx >= 0 && cy >= 0 && cx < w->clientSize.width && cy < w->clientSize.height;
+                c = inClient ? w->pixel(cx, cy) : kFrameColour;
+                break;
+            }
             out.bgr[k++] = static_cast<std::uint8_t>(c >> 16);
             out.bgr[k++] = static_cast<std::uint8_t>(c >> 8);
             out.bgr[k++] = static_cast<std::uint8_t>(c);
