@@ -23,6 +23,11 @@ const char kHelpText[] =
     "2、卖鱼先离开队伍，在长安城启动，只卖道具框前3行。";
 const char kHotkeyButton[] = "启动键设置";
 
+const char kHotkeyWindowCaption[] = "请设置热键";
+const char kStartKeyLabel[] = "启动键：";
+const char kStopKeyLabel[] = "终止键：";
+const char kApplyHotkeys[] = "设置热键";
+
 const char kEditionName[] = "Korvane";
 const char kTrayMenu[] = "托盘菜单";
 const char kTrayOpen[] = "打开程序";

@@ -23,6 +23,12 @@ extern const char kFastReeling[];           // 超快拉竿方式
 extern const char kHelpText[];              // two lines, CR LF between
 extern const char kHotkeyButton[];          // 启动键设置
 
+// Hotkey window.
+extern const char kHotkeyWindowCaption[];  // 请设置热键
+extern const char kStartKeyLabel[];        // 启动键：
+extern const char kStopKeyLabel[];         // 终止键：
+extern const char kApplyHotkeys[];         // 设置热键
+
 // Tray and exit.
 extern const char kEditionName[];  // Korvane
 extern const char kTrayMenu[];     // 托盘菜单
