@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fr {
@@ -80,6 +81,57 @@ public:
     // A number from lo to hi, both included, from the calling thread's own
     // generator (seeded from the clock, the thread and a counter).
     virtual int randomBetween(int lo, int hi) = 0;
+
+    // --- Windows --------------------------------------------------------
+    // Windows may belong to other processes and vanish at any moment: an
+    // operation on a window that no longer exists does nothing, and a query
+    // gives the empty or zero answer its comment names.
+
+    // The top-level windows that have the visible style (minimised ones
+    // included), in the order the desktop enumerates them (top of the z-order
+    // first).
+    virtual std::vector<WindowHandle> visibleTopLevelWindows() = 0;
+    // The window's class name, GBK; empty for an unknown window.
+    virtual std::string windowClassName(WindowHandle window) = 0;
+    // The window's title, GBK; empty for an unknown window. Never blocks on a
+    // window whose thread hangs.
+    virtual std::string windowTitle(WindowHandle window) = 0;
+    // The thread that owns the window; 0 for an unknown window.
+    virtual std::uint32_t windowThreadId(WindowHandle window) = 0;
+    // The top-level windows of a thread, hidden ones included, in enumeration order.
+    virtual std::vector<WindowHandle> threadWindows(std::uint32_t threadId) = 0;
+
+    // show false hides the window (SW_HIDE); true shows it in its normal size
+    // (SW_SHOWNORMAL, which also restores a minimised window).
+    virtual void showWindow(WindowHandle window, bool show) = 0;
+    // Moves the window into or out of the topmost band, keeping its place and size.
+    virtual void setTopmost(WindowHandle window, bool topmost) = 0;
+    virtual bool isTopmost(WindowHandle window) = 0;
+    // The whole window's screen rectangle; false for an unknown window.
+    virtual bool windowRect(WindowHandle window, Rect& out) = 0;
+    // The client rectangle: left and top 0, right and bottom the client size.
+    virtual bool clientRect(WindowHandle window, Rect& out) = 0;
+    // Moves and sizes the whole window (screen rectangle) and repaints it.
+    virtual void moveWindow(WindowHandle window, const Rect& to) = 0;
+    virtual void enableWindow(WindowHandle window, bool enable) = 0;
+    virtual bool isWindowEnabled(WindowHandle window) = 0;
+    virtual bool isIconic(WindowHandle window) = 0;
+    virtual void setForegroundWindow(WindowHandle window) = 0;
+    virtual WindowHandle foregroundWindow() = 0;
+
+    // The window's client device context (GetDC); 0 on failure. Every DC got
+    // here is given back with releaseWindowDc.
+    virtual DeviceContext getWindowDc(WindowHandle window) = 0;
+    virtual void releaseWindowDc(WindowHandle window, DeviceContext dc) = 0;
+
+    // --- Input ----------------------------------------------------------
+    // Sends a mouse message to the window and waits until its thread has
+    // handled it; the result is not reported. Reaches disabled windows too.
+    virtual void sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                  std::uint32_t lParam) = 0;
+    // A global key event (keybd_event: scan code 0, no extended flag); it
+    // reaches whatever window has the keyboard.
+    virtual void keyEvent(int virtualKey, bool up) = 0;
 };
 
 }  // namespace fr

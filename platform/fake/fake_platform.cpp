@@ -71,9 +71,16 @@ void FakePlatform::setDisplaySize(Size s) {
     display_ = s;
 }
 
-void FakePlatform::onTimeAdvance(std::function<void(std::uint32_t)> listener) {
+int FakePlatform::onTimeAdvance(std::function<void(std::uint32_t)> listener) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    listeners_.push_back(std::move(listener));
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void FakePlatform::removeTimeListener(int id) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    listeners_.erase(id);
 }
 
 void FakePlatform::advance(int ms) {
@@ -83,7 +90,7 @@ void FakePlatform::advance(int ms) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         now_ += static_cast<std::uint32_t>(std::max(ms, 0));
         now = now_;
-        listeners = listeners_;
+        for (auto& [id, l] : listeners_) listeners.push_back(l);
     }
     for (auto& l : listeners) l(now);
 }
@@ -127,8 +134,26 @@ ColorRef FakePlatform::screenPixel(int x, int y) const {
     return w->pixel(cx, cy);
 }
 
+void FakePlatform::setReadHook(std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    readHook_ = std::move(hook);
+}
+
+void FakePlatform::refreshPixels() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    runReadHook();
+}
+
+void FakePlatform::runReadHook() {
+    if (!readHook_ || inReadHook_) return;
+    inReadHook_ = true;
+    readHook_();
+    inReadHook_ = false;
+}
+
 ColorRef FakePlatform::getPixel(DeviceContext dc, int x, int y) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    runReadHook();
     const FakeWindow* w = windowOfDc(dc);
     if (w == nullptr || !drawn(*w)) return kClrInvalid;
     if (x < 0 || y < 0 || x >= w->clientSize.width || y >= w->clientSize.height) return kClrInvalid;
@@ -157,6 +182,7 @@ Size FakePlatform::displaySize() {
 
 bool FakePlatform::captureScreen(const Rect& r, RawPixels& out) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    runReadHook();
     ++captures_;
     if (r.empty() || r.left < 0 || r.top < 0 || r.right > display_.width || r.bottom > display_.height) return false;
     out.width = r.width();
@@ -208,6 +234,188 @@ int FakePlatform::randomBetween(int lo, int hi) {
     if (scriptedNext_ < scripted_.size()) return std::clamp(scripted_[scriptedNext_++], lo, hi);
     std::uniform_int_distribution<int> pick(lo, hi);
     return pick(engine_);
+}
+
+WindowHandle FakePlatform::addTitledWindow(std::string className, std::string title, std::uint32_t threadId,
+                                           Point clientOrigin, Size clientSize, ColorRef fill) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const WindowHandle h = addWindow(clientOrigin, clientSize, fill);
+    FakeWindow& w = windows_.at(h);
+    w.className = std::move(className);
+    w.title = std::move(title);
+    w.threadId = threadId;
+    return h;
+}
+
+void FakePlatform::destroyWindow(WindowHandle w) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    windows_.erase(w);
+    order_.erase(std::remove(order_.begin(), order_.end(), w), order_.end());
+    if (foreground_ == w) foreground_ = 0;
+}
+
+FakeWindow* FakePlatform::find(WindowHandle w) {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::vector<WindowHandle> FakePlatform::visibleTopLevelWindows() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<WindowHandle> out;
+    for (WindowHandle h : zOrder()) {
+        if (windows_.at(h).visible) out.push_back(h);
+    }
+    return out;
+}
+
+std::string FakePlatform::windowClassName(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    return w == nullptr ? std::string() : w->className;
+}
+
+std::string FakePlatform::windowTitle(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++titleReads_;
+    const FakeWindow* w = find(window);
+    return w == nullptr ? std::string() : w->title;
+}
+
+std::uint32_t FakePlatform::windowThreadId(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    return w == nullptr ? 0 : w->threadId;
+}
+
+std::vector<WindowHandle> FakePlatform::threadWindows(std::uint32_t threadId) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<WindowHandle> out;
+    for (WindowHandle h : zOrder()) {
+        if (windows_.at(h).threadId == threadId) out.push_back(h);
+    }
+    return out;
+}
+
+void FakePlatform::showWindow(WindowHandle window, bool show) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow* w = find(window);
+    if (w == nullptr) return;
+    w->visible = show;
+    if (show) w->minimised = false;
+}
+
+void FakePlatform::setTopmost(WindowHandle window, bool topmost) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow* w = find(window);
+    if (w == nullptr) return;
+    w->topmost = topmost;
+    // Either way the window goes to the top of its band.
+    bringToTop(window);
+}
+
+bool FakePlatform::isTopmost(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    return w != nullptr && w->topmost;
+}
+
+bool FakePlatform::windowRect(WindowHandle window, Rect& out) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    if (w == nullptr) return false;
+    out = w->windowRect;
+    return true;
+}
+
+bool FakePlatform::clientRect(WindowHandle window, Rect& out) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    if (w == nullptr) return false;
+    out = Rect{0, 0, w->clientSize.width, w->clientSize.height};
+    return true;
+}
+
+void FakePlatform::moveWindow(WindowHandle window, const Rect& to) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow* w = find(window);
+    if (w == nullptr) return;
+    const Size client{std::max(0, to.width() - (w->windowRect.width() - w->clientSize.width)),
+                      std::max(0, to.height() - (w->windowRect.height() - w->clientSize.height))};
+    if (!(client == w->clientSize)) {
+        w->clientSize = client;
+        w->pixels.assign(static_cast<std::size_t>(client.width) * client.height, 0);
+    }
+    w->windowRect = to;
+}
+
+void FakePlatform::enableWindow(WindowHandle window, bool enable) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FakeWindow* w = find(window);
+    if (w != nullptr) w->enabled = enable;
+}
+
+bool FakePlatform::isWindowEnabled(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    return w != nullptr && w->enabled;
+}
+
+bool FakePlatform::isIconic(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = find(window);
+    return w != nullptr && w->minimised;
+}
+
+void FakePlatform::setForegroundWindow(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (find(window) == nullptr) return;
+    foreground_ = window;
+    bringToTop(window);
+}
+
+WindowHandle FakePlatform::foregroundWindow() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return foreground_;
+}
+
+DeviceContext FakePlatform::getWindowDc(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (find(window) == nullptr) return 0;
+    ++openDcs_;
+    return dcOf(window);
+}
+
+void FakePlatform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (dc != dcOf(window) || openDcs_ == 0) return;
+    --openDcs_;
+}
+
+void FakePlatform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                    std::uint32_t lParam) {
+    std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> handler;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const FakeWindow* w = find(window);
+        if (w == nullptr) return;
+        handler = w->onMouseMessage;
+    }
+    // Handled outside the desktop's lock: the handler reads and redraws windows.
+    if (handler) handler(message, wParam, lParam);
+}
+
+void FakePlatform::keyEvent(int virtualKey, bool up) {
+    std::function<void(int, bool)> handler;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const FakeWindow* w = find(foreground_);
+        if (w == nullptr) {
+            ++lostKeys_;
+            return;
+        }
+        handler = w->onKey;
+    }
+    if (handler) handler(virtualKey, up);
 }
 
 }  // namespace fr

@@ -30,6 +30,10 @@ struct FakeWindow {
     Point clientOffset{4, 4};  // client origin minus the window rectangle's top-left
     Size clientSize{640, 480};
     std::vector<ColorRef> pixels;  // clientSize.width x clientSize.height, row-major
+    // What the window's thread does with a mouse message and with a key
+    // event while the window is in the foreground; installed by the simulator.
+    std::function<void(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam)> onMouseMessage;
+    std::function<void(int virtualKey, bool up)> onKey;
 
     Point clientOrigin() const { return {windowRect.left + clientOffset.x, windowRect.top + clientOffset.y}; }
     ColorRef pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * clientSize.width + x]; }
@@ -59,8 +63,16 @@ public:
     // The colour the screen shows where no window is.
     void setDesktopColour(ColorRef c) { desktop_ = c; }
 
-    // Calls on every sleep, after the clock moved (the simulator steps its world).
-    void onTimeAdvance(std::function<void(std::uint32_t now)> listener);
+    // Adds a top-level window of a thread with a class and a title (GBK).
+    WindowHandle addTitledWindow(std::string className, std::string title, std::uint32_t threadId,
+                                 Point clientOrigin, Size clientSize = {640, 480}, ColorRef fill = 0);
+    // Removes a window, as when its program closes it.
+    void destroyWindow(WindowHandle w);
+
+    // Calls on every sleep, after the clock moved (the simulator steps its
+    // world); gives an id for removeTimeListener.
+    int onTimeAdvance(std::function<void(std::uint32_t now)> listener);
+    void removeTimeListener(int id);
     void advance(int ms);
 
     // Fixes the numbers randomBetween gives (each clamped into its range);
@@ -68,8 +80,20 @@ public:
     void scriptRandom(std::vector<int> values);
     void seedRandom(std::uint32_t seed);
 
+    // Called under the desktop's lock before every pixel read or capture, so
+    // a simulator can bring window pixels up to date only when they are looked at.
+    void setReadHook(std::function<void()> hook);
+    // Runs the read hook now.
+    void refreshPixels();
+
     // Counters a test can read.
     int captureCount() const { return captures_; }
+    // Key events that reached no window (no foreground window).
+    int lostKeyCount() const { return lostKeys_; }
+    // Titles read (each would be a message to another process's window).
+    int titleReadCount() const { return titleReads_; }
+    // Device contexts got and not yet released.
+    int openDcCount() const { return openDcs_; }
 
     // --- Platform ---------------------------------------------------------
     ColorRef getPixel(DeviceContext dc, int x, int y) override;
@@ -79,6 +103,27 @@ public:
     std::uint32_t tickCount() override;
     void sleep(int ms) override;
     int randomBetween(int lo, int hi) override;
+    std::vector<WindowHandle> visibleTopLevelWindows() override;
+    std::string windowClassName(WindowHandle window) override;
+    std::string windowTitle(WindowHandle window) override;
+    std::uint32_t windowThreadId(WindowHandle window) override;
+    std::vector<WindowHandle> threadWindows(std::uint32_t threadId) override;
+    void showWindow(WindowHandle window, bool show) override;
+    void setTopmost(WindowHandle window, bool topmost) override;
+    bool isTopmost(WindowHandle window) override;
+    bool windowRect(WindowHandle window, Rect& out) override;
+    bool clientRect(WindowHandle window, Rect& out) override;
+    void moveWindow(WindowHandle window, const Rect& to) override;
+    void enableWindow(WindowHandle window, bool enable) override;
+    bool isWindowEnabled(WindowHandle window) override;
+    bool isIconic(WindowHandle window) override;
+    void setForegroundWindow(WindowHandle window) override;
+    WindowHandle foregroundWindow() override;
+    DeviceContext getWindowDc(WindowHandle window) override;
+    void releaseWindowDc(WindowHandle window, DeviceContext dc) override;
+    void sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+                          std::uint32_t lParam) override;
+    void keyEvent(int virtualKey, bool up) override;
 
     // The colour the screen shows at a screen point, or kClrInvalid off the display.
     ColorRef screenPixel(int x, int y) const;
@@ -87,6 +132,8 @@ private:
     static constexpr DeviceContext kDcBase = 0x10000;
 
     const FakeWindow* windowOfDc(DeviceContext dc) const;
+    void runReadHook();
+    FakeWindow* find(WindowHandle w);
     bool drawn(const FakeWindow& w) const { return w.visible && !w.minimised; }
     // The window whose client pixel shows at the screen point, if any.
     const FakeWindow* windowAt(int sx, int sy) const;
@@ -98,7 +145,14 @@ private:
     Size display_;
     ColorRef desktop_ = 0;
     std::uint32_t now_ = 1000;
-    std::vector<std::function<void(std::uint32_t)>> listeners_;
+    std::map<int, std::function<void(std::uint32_t)>> listeners_;
+    int nextListener_ = 1;
+    WindowHandle foreground_ = 0;
+    int lostKeys_ = 0;
+    int titleReads_ = 0;
+    std::function<void()> readHook_;
+    bool inReadHook_ = false;
+    int openDcs_ = 0;
     std::vector<int> scripted_;
     std::size_t scriptedNext_ = 0;
     std::mt19937 engine_{12345};

@@ -4,12 +4,31 @@
 
 #include "platform/stop.h"
 #include "platform/thread_random.h"
+#include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
 
 namespace fr {
 
 namespace {
 HDC toHdc(DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
+HWND toHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
+WindowHandle fromHwnd(HWND w) { return reinterpret_cast<WindowHandle>(w); }
+
+// The enumeration callbacks collect into a list of the caller's own, so two
+// listings on different threads never share a buffer.
+BOOL CALLBACK collectVisible(HWND window, LPARAM list) {
+    if (window == nullptr) return FALSE;
+    if (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) {
+        reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(fromHwnd(window));
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collectAll(HWND window, LPARAM list) {
+    if (window == nullptr) return FALSE;
+    reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(fromHwnd(window));
+    return TRUE;
+}
 }  // namespace
 
 ColorRef Win32Platform::getPixel(DeviceContext dc, int x, int y) {
@@ -73,5 +92,98 @@ void Win32Platform::sleep(int ms) {
 }
 
 int Win32Platform::randomBetween(int lo, int hi) { return threadRandomBetween(lo, hi, GetTickCount()); }
+
+std::vector<WindowHandle> Win32Platform::visibleTopLevelWindows() {
+    std::vector<WindowHandle> out;
+    EnumWindows(collectVisible, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::string Win32Platform::windowClassName(WindowHandle window) {
+    wchar_t name[256];
+    const int n = GetClassNameW(toHwnd(window), name, 256);
+    return n > 0 ? win32::narrowToGbk(std::wstring_view(name, static_cast<std::size_t>(n))) : std::string();
+}
+
+std::string Win32Platform::windowTitle(WindowHandle window) {
+    // GetWindowTextW reads another process's caption from the system without
+    // sending it a message, so a hung game client cannot hang the caller.
+    const int length = GetWindowTextLengthW(toHwnd(window));
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int n = GetWindowTextW(toHwnd(window), text.data(), length + 1);
+    if (n <= 0) return {};
+    text.resize(static_cast<std::size_t>(n));
+    return win32::narrowToGbk(text);
+}
+
+std::uint32_t Win32Platform::windowThreadId(WindowHandle window) {
+    return GetWindowThreadProcessId(toHwnd(window), nullptr);
+}
+
+std::vector<WindowHandle> Win32Platform::threadWindows(std::uint32_t threadId) {
+    std::vector<WindowHandle> out;
+    if (threadId != 0) EnumThreadWindows(threadId, collectAll, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+void Win32Platform::showWindow(WindowHandle window, bool show) {
+    ShowWindow(toHwnd(window), show ? SW_SHOWNORMAL : SW_HIDE);
+}
+
+void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
+    SetWindowPos(toHwnd(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool Win32Platform::isTopmost(WindowHandle window) {
+    return (GetWindowLongPtrW(toHwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+bool Win32Platform::windowRect(WindowHandle window, Rect& out) {
+    RECT r{};
+    if (!GetWindowRect(toHwnd(window), &r)) return false;
+    out = Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+               static_cast<int>(r.bottom)};
+    return true;
+}
+
+bool Win32Platform::clientRect(WindowHandle window, Rect& out) {
+    RECT r{};
+    if (!GetClientRect(toHwnd(window), &r)) return false;
+    out = Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+               static_cast<int>(r.bottom)};
+    return true;
+}
+
+void Win32Platform::moveWindow(WindowHandle window, const Rect& to) {
+    MoveWindow(toHwnd(window), to.left, to.top, to.width(), to.height(), TRUE);
+}
+
+void Win32Platform::enableWindow(WindowHandle window, bool enable) { EnableWindow(toHwnd(window), enable); }
+
+bool Win32Platform::isWindowEnabled(WindowHandle window) { return IsWindowEnabled(toHwnd(window)) != FALSE; }
+
+bool Win32Platform::isIconic(WindowHandle window) { return IsIconic(toHwnd(window)) != FALSE; }
+
+void Win32Platform::setForegroundWindow(WindowHandle window) { SetForegroundWindow(toHwnd(window)); }
+
+WindowHandle Win32Platform::foregroundWindow() { return fromHwnd(GetForegroundWindow()); }
+
+DeviceContext Win32Platform::getWindowDc(WindowHandle window) {
+    return reinterpret_cast<DeviceContext>(GetDC(toHwnd(window)));
+}
+
+void Win32Platform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
+    if (dc != 0) ReleaseDC(toHwnd(window), toHdc(dc));
+}
+
+void Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+                                     std::uint32_t lParam) {
+    SendMessageW(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+void Win32Platform::keyEvent(int virtualKey, bool up) {
+    keybd_event(static_cast<BYTE>(virtualKey), 0, up ? KEYEVENTF_KEYUP : 0, 0);
+}
 
 }  // namespace fr

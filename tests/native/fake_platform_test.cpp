@@ -81,5 +81,67 @@ TEST(FakePlatform, ScriptedRandomNumbersAreClampedIntoTheirRange) {
     EXPECT_LE(free, 50);
 }
 
+// The window rules the game-window code relies on, as a real desktop has them.
+TEST(FakePlatform, WindowListsFollowVisibilityThreadsAndZOrder) {
+    FakePlatform p{Size{1920, 1080}};
+    const WindowHandle a = p.addTitledWindow("A", "a", 5, Point{0, 0});
+    const WindowHandle b = p.addTitledWindow("B", "b", 5, Point{10, 0});
+    const WindowHandle c = p.addTitledWindow("C", "c", 6, Point{20, 0});
+    EXPECT_EQ(p.visibleTopLevelWindows(), (std::vector<WindowHandle>{c, b, a}));
+    p.showWindow(b, false);
+    p.window(a).minimised = true;
+    EXPECT_EQ(p.visibleTopLevelWindows(), (std::vector<WindowHandle>{c, a})) << "minimised is still visible";
+    EXPECT_EQ(p.threadWindows(5), (std::vector<WindowHandle>{b, a})) << "hidden ones too";
+    p.showWindow(a, true);
+    EXPECT_FALSE(p.isIconic(a)) << "shown in its normal size";
+    p.setTopmost(a, true);
+    EXPECT_EQ(p.visibleTopLevelWindows().front(), a);
+    p.setTopmost(a, false);
+    p.setForegroundWindow(c);
+    EXPECT_EQ(p.foregroundWindow(), c);
+
+    struct Case {
+        const char* what;
+        bool known;
+    } cases[] = {{"existing", true}, {"destroyed", false}};
+    for (const Case& k : cases) {
+        if (!k.known) p.destroyWindow(c);
+        Rect r;
+        EXPECT_EQ(p.windowRect(c, r), k.known) << k.what;
+        EXPECT_EQ(p.windowClassName(c).empty(), !k.known) << k.what;
+        EXPECT_EQ(p.windowThreadId(c) == 6, k.known) << k.what;
+        EXPECT_EQ(p.getWindowDc(c) != 0, k.known) << k.what;
+    }
+    EXPECT_EQ(p.foregroundWindow(), 0u) << "the destroyed foreground window is gone";
+    p.keyEvent(0x41, false);
+    EXPECT_EQ(p.lostKeyCount(), 1);
+}
+
+TEST(FakePlatform, MessagesAndKeysReachHandlersOfDisabledWindows) {
+    FakePlatform p;
+    const WindowHandle w = p.addTitledWindow("A", "a", 5, Point{0, 0});
+    std::vector<std::uint32_t> seen;
+    p.window(w).onMouseMessage = [&](std::uint32_t m, std::uint32_t, std::uint32_t) { seen.push_back(m); };
+    p.window(w).onKey = [&](int vk, bool) { seen.push_back(static_cast<std::uint32_t>(vk)); };
+    p.enableWindow(w, false);
+    p.sendMouseMessage(w, 0x201, 0, 0);
+    p.keyEvent(0x41, false);  // not in the foreground: lost
+    p.setForegroundWindow(w);
+    p.keyEvent(0x42, false);
+    p.sendMouseMessage(0xBAD, 0x201, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x201, 0x42}));
+    EXPECT_FALSE(p.isWindowEnabled(w));
+
+    Rect r;
+    p.windowRect(w, r);
+    p.moveWindow(w, Rect{-20, 30, -20 + r.width(), 30 + r.height()});
+    Point o;
+    p.dcOrigin(p.dcOf(w), o);
+    EXPECT_EQ(o, (Point{-16, 34}));
+    Rect client;
+    p.clientRect(w, client);
+    EXPECT_EQ(client, (Rect{0, 0, 640, 480}));
+}
+
 }  // namespace
 }  // namespace fr
