@@ -1,0 +1,123 @@
+// The FishingWorker drives one game window through the team's fishing, on that
+// window's worker thread. Its operations call one another through the virtual
+// table below, in a fixed order of slots; each is built with the behaviour it
+// belongs to (the run loop, the rounds, the panel, the team, the bag, the
+// sale), so adding one never reshapes the class.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "automation/message_lines.h"
+#include "game/screen_reading.h"
+#include "platform/draw_panel.h"
+#include "platform/platform.h"
+
+namespace fr {
+
+struct ProcessState;
+
+// The state a round asks of a fishing-panel control: 1 and 2 toggle A, 3 and
+// 4 toggle B, 5 to 7 the selector's left, middle and right button.
+using PanelStateType = std::int32_t;
+
+// What a worker reaches beyond its own window; all of it outlives the worker.
+// Later work adds its services here.
+struct WorkerContext {
+    Platform& platform;
+    ProcessState& state;
+    const MessageMasks& masks;
+    DrawPanel& drawPanel;  // the main window's hidden panel, under drawPanelLock
+};
+
+class FishingWorker {
+public:
+    // Every member 0 or empty, as the worker thread creates it.
+    explicit FishingWorker(const WorkerContext& context) : ctx_(context) {}
+    virtual ~FishingWorker() = default;
+    FishingWorker(const FishingWorker&) = delete;
+    FishingWorker& operator=(const FishingWorker&) = delete;
+
+    // --- Operations, in the order of their slots ---------------------------
+    virtual void runFishingLoop(std::int32_t workerIndex, std::int32_t mapId);
+    virtual std::int32_t leaderPrepareFishing(std::int32_t mapId);  // 0 = failure
+    virtual std::int32_t syncTeam();                                 // 0 = failure
+    virtual std::int32_t castIfOwnSpotIdle();  // 0 = own spot not idle, nothing cast
+    virtual void hoverActionButton(PanelStateType type);
+    virtual void pressActionButton(PanelStateType type);
+    virtual void startActionThread(std::int32_t action, std::int32_t hoverOnly);
+    // The round handlers: 0 = the round ended through a regroup that failed.
+    virtual std::int32_t roundAfterSeems();
+    virtual std::int32_t roundAfterRod();
+    virtual std::int32_t roundAfterHook();
+    virtual std::int32_t roundAfterStillWater();
+    virtual std::int32_t roundAfterFishBelow();
+    virtual std::int32_t roundAfterStillWater2();
+    virtual std::int32_t roundAfterWaterSurface();
+    virtual std::int32_t roundAfterOddFish();
+    virtual std::int32_t finishRound();
+    virtual void castRod();
+    // Cell (column, line) of the worker's own message area; not stored.
+    virtual CellMask captureLineCellMask(std::int32_t column, std::int32_t line);
+    // The 13 x 13 block at (x, y) in the yellow (0, 252, 248) or green
+    // (0, 252, 0) of the game's dialog text, as a GlyphString.
+    virtual std::string readYellowGlyph(std::int32_t x, std::int32_t y);
+    virtual std::string readGreenGlyph(std::int32_t x, std::int32_t y);
+    virtual std::int32_t handleSuddenNpc(std::int32_t line);
+    virtual std::int32_t sellRequestedFish(const std::string& glyph, std::int32_t buyerBase);
+    virtual std::int32_t useItemFromBag();   // 0 = the item was not found
+    virtual std::int32_t locateOwnColumn();  // 0 = failure
+    virtual void readPanelStates();
+    virtual std::int32_t dismissResultDialog();  // 1 = dismissed
+
+    // --- Members, read and written only by the worker's own thread ----------
+    WindowHandle gameWindow = 0;
+    DeviceContext gameDc = 0;  // every pixel read of the worker goes through it
+    std::int32_t firstStepDone = 0;
+    std::string windowTitle;
+    std::int32_t viewTop = 0;   // y base of the message area and the team view
+    std::int32_t panelTop = 0;  // y base of the fishing panel's buttons
+    std::int32_t teamIndex = 0;
+    std::int32_t leaderIndex = 0;
+    std::int32_t workerIndex = 0;
+    std::int32_t columnX = 0;  // 12, 139, 266, 393 or 520; 12 is the leader's
+    std::uint8_t toggleAState = 0;
+    std::uint8_t toggleBState = 0;
+    std::uint8_t selectorState = 0;
+    std::int32_t regroupBaseTick = 0;
+    std::uint8_t fishingMapId = 0;
+    std::uint8_t hoveredType = 0;  // 0 = the cursor rests on no button
+    CellMask lastCellMask;
+
+protected:
+    Platform& platform() const { return ctx_.platform; }
+    const WorkerContext& context() const { return ctx_; }
+
+private:
+    WorkerContext ctx_;
+};
+
+// --- Screen signatures shared by the run loop, the rounds and the start ----
+
+// The team's marks: all five must match.
+inline constexpr SignaturePoint kTeamMarkSignature[] = {
+    {366, 45, 224, 252, 248}, {367, 45, 48, 120, 56}, {390, 49, 224, 252, 248},
+    {412, 45, 48, 120, 56},   {413, 45, 224, 252, 248},
+};
+
+inline constexpr SignaturePoint kRegroupMarkerSignature[] = {
+    {420, 36, 200, 236, 240},
+    {421, 36, 72, 108, 32},
+    {454, 36, 72, 108, 40},
+    {455, 36, 200, 236, 240},
+};
+
+// 1 when the regroup marker shows, else 0.
+std::int32_t isRegroupMarkerShown(Platform& p, DeviceContext dc);
+
+// Both red rod marks, (columnX + 3, viewTop + 391) and (columnX + 14,
+// viewTop + 391), show (0, 0, 248).
+bool redRodMarksShown(Platform& p, DeviceContext dc, std::int32_t columnX, std::int32_t viewTop);
+
+}  // namespace fr
