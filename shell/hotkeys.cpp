@@ -88,8 +88,8 @@ std::string keyCodeToName(std::int32_t key) {
     };
     if (key >= 48 && key <= 57) return std::string(1, static_cast<char>('0' + key - 48));
     if (key >= 65 && key <= 90) return std::string(1, static_cast<char>('A' + key - 65));
-    if (key >= 96 && key <= 105) return "Num " + std::string(1, static_cast<char>('0' + key - 96));
-    if (key >= 112 && key <= 125) return "F" + std::to_string(key - 111);
+    if (key >= 96 && key <= 105) return std::string("Num ").append(1, static_cast<char>('0' + key - 96));
+    if (key >= 112 && key <= 125) return std::string("F").append(std::to_string(key - 111));
     for (const Range& r : kRanges) {
         if (key < r.first || key > r.last) continue;
         std::string_view names = r.names;
@@ -109,7 +109,10 @@ std::string modifierPrefix(std::int32_t modifierCode) {
 }
 
 std::string combinationText(std::int32_t modifierCode, std::int32_t key) {
-    return " " + modifierPrefix(modifierCode) + keyCodeToName(key);
+    std::string text = " ";
+    text += modifierPrefix(modifierCode);
+    text += keyCodeToName(key);
+    return text;
 }
 
 std::int32_t registerHotkeyCallback(HotkeyTables& tables, HotkeyRegistrar& registrar, WindowHandle window,

@@ -1,0 +1,24 @@
+// A file on disk as a ByteFile. The path is GBK; it reaches the system through
+// the wide API. A replacement is written to a temporary file in the same
+// directory and then renamed over the file, so the file is always whole.
+#pragma once
+
+#include <string>
+
+#include "shell/byte_file.h"
+
+namespace fr::win32 {
+
+class Win32ByteFile : public ByteFile {
+public:
+    explicit Win32ByteFile(std::string gbkPath);
+
+    ByteFileRead readAll(std::string& bytes) override;
+    bool replaceAll(std::string_view bytes) override;
+
+private:
+    std::wstring path_;
+    std::wstring directory_;
+};
+
+}  // namespace fr::win32
