@@ -42,8 +42,8 @@ public:
     // --- Operations, in the order of their slots ---------------------------
     virtual void runFishingLoop(std::int32_t workerIndex, std::int32_t mapId);
     virtual std::int32_t leaderPrepareFishing(std::int32_t mapId);  // 0 = failure
-    virtual std::int32_t syncTeam();                                 // 0 = failure
-    virtual std::int32_t castIfOwnSpotIdle();  // 0 = own spot not idle, nothing cast
+    virtual std::int32_t syncTeam();                                // 0 = failure
+    virtual std::int32_t castIfOwnSpotIdle();                       // 0 = own spot not idle, nothing cast
     virtual void hoverActionButton(PanelStateType type);
     virtual void pressActionButton(PanelStateType type);
     virtual void startActionThread(std::int32_t action, std::int32_t hoverOnly);
@@ -102,7 +102,7 @@ private:
 
 // The team's marks: all five must match.
 inline constexpr SignaturePoint kTeamMarkSignature[] = {
-    {366, 45, 224, 252, 248}, {367, 45, 48, 120, 56}, {390, 49, 224, 252, 248},
+    {366, 45, 224, 252, 248}, {367, 45, 48, 120, 56},   {390, 49, 224, 252, 248},
     {412, 45, 48, 120, 56},   {413, 45, 224, 252, 248},
 };
 

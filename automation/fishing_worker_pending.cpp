@@ -7,27 +7,61 @@
 namespace fr {
 
 void FishingWorker::runFishingLoop(std::int32_t, std::int32_t) {}
-std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) { return 0; }
-std::int32_t FishingWorker::syncTeam() { return 0; }
-std::int32_t FishingWorker::castIfOwnSpotIdle() { return 0; }
+std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
+    return 0;
+}
+std::int32_t FishingWorker::syncTeam() {
+    return 0;
+}
+std::int32_t FishingWorker::castIfOwnSpotIdle() {
+    return 0;
+}
 void FishingWorker::hoverActionButton(PanelStateType) {}
 void FishingWorker::pressActionButton(PanelStateType) {}
 void FishingWorker::startActionThread(std::int32_t, std::int32_t) {}
-std::int32_t FishingWorker::roundAfterSeems() { return 0; }
-std::int32_t FishingWorker::roundAfterRod() { return 0; }
-std::int32_t FishingWorker::roundAfterHook() { return 0; }
-std::int32_t FishingWorker::roundAfterStillWater() { return 0; }
-std::int32_t FishingWorker::roundAfterFishBelow() { return 0; }
-std::int32_t FishingWorker::roundAfterStillWater2() { return 0; }
-std::int32_t FishingWorker::roundAfterWaterSurface() { return 0; }
-std::int32_t FishingWorker::roundAfterOddFish() { return 0; }
-std::int32_t FishingWorker::finishRound() { return 0; }
+std::int32_t FishingWorker::roundAfterSeems() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterRod() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterHook() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterStillWater() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterFishBelow() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterStillWater2() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterWaterSurface() {
+    return 0;
+}
+std::int32_t FishingWorker::roundAfterOddFish() {
+    return 0;
+}
+std::int32_t FishingWorker::finishRound() {
+    return 0;
+}
 void FishingWorker::castRod() {}
-std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) { return 0; }
-std::int32_t FishingWorker::sellRequestedFish(const std::string&, std::int32_t) { return 0; }
-std::int32_t FishingWorker::useItemFromBag() { return 0; }
-std::int32_t FishingWorker::locateOwnColumn() { return 0; }
+std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) {
+    return 0;
+}
+std::int32_t FishingWorker::sellRequestedFish(const std::string&, std::int32_t) {
+    return 0;
+}
+std::int32_t FishingWorker::useItemFromBag() {
+    return 0;
+}
+std::int32_t FishingWorker::locateOwnColumn() {
+    return 0;
+}
 void FishingWorker::readPanelStates() {}
-std::int32_t FishingWorker::dismissResultDialog() { return 0; }
+std::int32_t FishingWorker::dismissResultDialog() {
+    return 0;
+}
 
 }  // namespace fr

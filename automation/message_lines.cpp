@@ -54,7 +54,8 @@ std::string readGlyphBlock(Platform& p, DeviceContext dc, int x, int y, int blue
     std::string glyph;
     glyph.reserve(kGlyphBlockSize * kGlyphBlockSize);
     for (int yy = y; yy < y + kGlyphBlockSize; ++yy) {
-        for (int xx = x; xx < x + kGlyphBlockSize; ++xx) glyph.push_back(pixelMatches(p, dc, xx, yy, blue, green, red) ? '1' : '0');
+        for (int xx = x; xx < x + kGlyphBlockSize; ++xx)
+            glyph.push_back(pixelMatches(p, dc, xx, yy, blue, green, red) ? '1' : '0');
     }
     return glyph;
 }

@@ -24,35 +24,35 @@ inline constexpr std::size_t kCellMaskSize = kCellWidth * kCellHeight;
 // The reference characters, in the order their masks are built (the table of
 // recognition_texts.h); named by meaning.
 enum class MessageChar : int {
-    Le,        // 了
-    Shou,      // 收
-    Splash,    // 溅
-    De,        // 得
-    Fish,      // 鱼
-    Rod,       // 竿
-    Hook,      // 钩
-    Float,     // 漂
-    Meet,      // 遇
-    Water,     // 水
-    Fa,        // 发
-    Xian,      // 现
-    Surface,   // 面
-    Still,     // 静
-    Odd,       // 奇
-    Strange,   // 异
-    Good,      // 好
-    Wealth,    // 财
-    Big,       // 大
-    Sea,       // 海
-    Xiang,     // 相
-    Palace,    // 宫
-    Image,     // 象
-    Shen,      // 什
-    Me,        // 么
-    Below,     // 下
-    Bend,      // 弯
-    Sink,      // 沉
-    Move,      // 动
+    Le,       // 了
+    Shou,     // 收
+    Splash,   // 溅
+    De,       // 得
+    Fish,     // 鱼
+    Rod,      // 竿
+    Hook,     // 钩
+    Float,    // 漂
+    Meet,     // 遇
+    Water,    // 水
+    Fa,       // 发
+    Xian,     // 现
+    Surface,  // 面
+    Still,    // 静
+    Odd,      // 奇
+    Strange,  // 异
+    Good,     // 好
+    Wealth,   // 财
+    Big,      // 大
+    Sea,      // 海
+    Xiang,    // 相
+    Palace,   // 宫
+    Image,    // 象
+    Shen,     // 什
+    Me,       // 么
+    Below,    // 下
+    Bend,     // 弯
+    Sink,     // 沉
+    Move,     // 动
 };
 inline constexpr int kMessageCharCount = 29;
 
@@ -75,7 +75,9 @@ MessageMasks buildMessageMasks(DrawPanel& panel);
 
 // Ink as the game writes its messages: the pixel value, taken as a signed
 // number, below 255 (blue 0, green 0, red 0 to 254); an unreadable pixel too.
-inline bool isInkPixel(ColorRef c) { return static_cast<std::int32_t>(c) < 255; }
+inline bool isInkPixel(ColorRef c) {
+    return static_cast<std::int32_t>(c) < 255;
+}
 
 // Client position of the top-left pixel of cell (column, line) of the message
 // area whose column starts at columnX; column from 1, line 1 to 4.

@@ -35,8 +35,8 @@ bool cutTemplateRows(BmpTemplate picture, TemplateRows& out) {
     out.width = w;
     out.height = h;
     for (int j = 0; j < h; ++j) {
-        out.rows.push_back(picture.subspan(kBmpHeaderSize + static_cast<std::size_t>(j) * rowSize,
-                                           static_cast<std::size_t>(w) * 3));
+        out.rows.push_back(
+            picture.subspan(kBmpHeaderSize + static_cast<std::size_t>(j) * rowSize, static_cast<std::size_t>(w) * 3));
     }
     return true;
 }
@@ -94,7 +94,9 @@ bool findBitmap(Platform& p, DeviceContext dc, int left, int top, int right, int
     return findBitmapInCapture(capture, picture, tolerance, x, y);
 }
 
-BmpTemplate fishingPanelIcon() { return embeddedResource("FISHING_PANEL_ICON"); }
+BmpTemplate fishingPanelIcon() {
+    return embeddedResource("FISHING_PANEL_ICON");
+}
 
 bool findFishingPanel(Platform& p, DeviceContext dc, std::int32_t& viewTop, std::int32_t& panelTop) {
     viewTop = 22;

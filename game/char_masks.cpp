@@ -18,7 +18,8 @@ std::vector<std::uint8_t> renderCharMask(DrawPanel& panel, std::string_view text
 
     const int w = extent.width;
     const int h = extent.height;
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0), 0);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(w > 0 ? w : 0) * static_cast<std::size_t>(h > 0 ? h : 0),
+                                   0);
     if (mask.empty() || shot.width != w || shot.height != h) return mask;
     const std::size_t rowSize = static_cast<std::size_t>((w * 3 + 3) / 4 * 4);
     if (shot.bgr.size() < rowSize * static_cast<std::size_t>(h)) return mask;

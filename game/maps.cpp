@@ -30,13 +30,17 @@ bool stripShows(const RegionCapture& strip, MapId map) {
     return false;
 }
 
-bool hasSignatures(MapId map) { return !mapSignature(map, 1).empty(); }
+bool hasSignatures(MapId map) {
+    return !mapSignature(map, 1).empty();
+}
 
 RegionCapture captureStrip(Platform& p, DeviceContext dc) {
     return captureRegion(p, dc, kMapStripLeft, kMapStripTop, kMapStripLeft + kMapStripWidth, kMapStripTop + 1);
 }
 
-bool lit(Platform& p, DeviceContext dc, int x, int y) { return isLitPixel(p.getPixel(dc, x, y)); }
+bool lit(Platform& p, DeviceContext dc, int x, int y) {
+    return isLitPixel(p.getPixel(dc, x, y));
+}
 
 // The branch both layouts share when (x + 1, y) is not lit.
 int digitWithoutFirstStroke(Platform& p, DeviceContext dc, int x, int y) {

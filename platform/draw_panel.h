@@ -24,7 +24,9 @@ struct PanelFont {
 
 // The game's text does not scale with the desktop, so a font's cell height is
 // fixed at 96 dpi (9 points: 12 pixels), whatever the display's DPI.
-inline int fontPixelHeight(int points) { return (points * 96 + 36) / 72; }
+inline int fontPixelHeight(int points) {
+    return (points * 96 + 36) / 72;
+}
 
 // The panel's pixels as a 24-bit bitmap: colour triples (blue, green, red),
 // rows from the bottom row up, each row padded to a multiple of 4 bytes.

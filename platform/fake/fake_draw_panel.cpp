@@ -46,13 +46,19 @@ bool glyphInk(std::string_view ch, const PanelFont& font, int col, int row, int 
     return v % 100 < 34;
 }
 
-int charWidth(std::string_view ch, int height) { return ch.size() == 2 ? height : height / 2; }
+int charWidth(std::string_view ch, int height) {
+    return ch.size() == 2 ? height : height / 2;
+}
 
 }  // namespace
 
-FakeDrawPanel::FakeDrawPanel() : font_{"\xCB\xCE\xCC\xE5", 9} { resize(size_); }
+FakeDrawPanel::FakeDrawPanel() : font_{"\xCB\xCE\xCC\xE5", 9} {
+    resize(size_);
+}
 
-void FakeDrawPanel::setFont(const PanelFont& font) { font_ = font; }
+void FakeDrawPanel::setFont(const PanelFont& font) {
+    font_ = font;
+}
 
 Size FakeDrawPanel::measureText(std::string_view gbk) {
     const int h = fontPixelHeight(font_.points);
@@ -66,7 +72,9 @@ void FakeDrawPanel::resize(Size size) {
     pixels_.assign(static_cast<std::size_t>(size_.width) * size_.height, kBackground);
 }
 
-void FakeDrawPanel::clear() { std::fill(pixels_.begin(), pixels_.end(), kBackground); }
+void FakeDrawPanel::clear() {
+    std::fill(pixels_.begin(), pixels_.end(), kBackground);
+}
 
 void FakeDrawPanel::drawText(int x, int y, std::string_view gbk) {
     ++draws_;
@@ -88,7 +96,9 @@ void FakeDrawPanel::drawText(int x, int y, std::string_view gbk) {
     });
 }
 
-ColorRef FakeDrawPanel::pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * size_.width + x]; }
+ColorRef FakeDrawPanel::pixel(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y) * size_.width + x];
+}
 
 PanelSnapshot FakeDrawPanel::snapshot() {
     PanelSnapshot s;

@@ -94,9 +94,13 @@ Size Win32DrawPanel::measureText(std::string_view gbk) {
     return {extent.cx, extent.cy};
 }
 
-void Win32DrawPanel::resize(Size size) { impl_->replaceBitmap(size); }
+void Win32DrawPanel::resize(Size size) {
+    impl_->replaceBitmap(size);
+}
 
-Size Win32DrawPanel::size() const { return impl_->size; }
+Size Win32DrawPanel::size() const {
+    return impl_->size;
+}
 
 void Win32DrawPanel::clear() {
     if (impl_->bits == nullptr) return;

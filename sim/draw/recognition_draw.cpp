@@ -14,14 +14,16 @@ namespace {
 // digit; pixels the tree tests and must find dark are left unlit.
 const std::vector<Point>& sharedLit(int digit) {
     static const std::array<std::vector<Point>, 10> table = {{
-        {},                    // 0: depends on the layout
-        {{3, 0}},              // 1
-        {{2, 0}, {4, 1}},      // 2
-        {{2, 0}},              // 3
-        {{4, 0}},              // 4
-        {},                    // 5
-        {{2, 0}, {0, 2}},      // 6
-        {}, {}, {},            // 7, 8, 9
+        {},                // 0: depends on the layout
+        {{3, 0}},          // 1
+        {{2, 0}, {4, 1}},  // 2
+        {{2, 0}},          // 3
+        {{4, 0}},          // 4
+        {},                // 5
+        {{2, 0}, {0, 2}},  // 6
+        {},
+        {},
+        {},  // 7, 8, 9
     }};
     return table[static_cast<std::size_t>(digit)];
 }
@@ -46,12 +48,19 @@ std::vector<Point> digitLitPixels(CoordinateStyle style, int digit) {
     if (digit < 0 || digit > 9) return {};
     const bool a = style == CoordinateStyle::A;
     switch (digit) {
-        case 0: return {{1, 0}};
-        case 5: return a ? std::vector<Point>{{1, 0}, {6, 0}, {1, 1}, {1, 3}} : std::vector<Point>{{1, 0}, {4, 0}, {5, 0}, {1, 3}};
-        case 7: return a ? std::vector<Point>{{1, 0}, {6, 0}, {1, 1}} : std::vector<Point>{{1, 0}, {4, 0}, {5, 0}};
-        case 8: return a ? std::vector<Point>{{1, 0}, {5, 0}} : std::vector<Point>{{1, 0}, {4, 0}, {1, 3}};
-        case 9: return a ? std::vector<Point>{{1, 0}, {5, 0}, {0, 3}} : std::vector<Point>{{1, 0}, {4, 0}};
-        default: return sharedLit(digit);
+        case 0:
+            return {{1, 0}};
+        case 5:
+            return a ? std::vector<Point>{{1, 0}, {6, 0}, {1, 1}, {1, 3}}
+                     : std::vector<Point>{{1, 0}, {4, 0}, {5, 0}, {1, 3}};
+        case 7:
+            return a ? std::vector<Point>{{1, 0}, {6, 0}, {1, 1}} : std::vector<Point>{{1, 0}, {4, 0}, {5, 0}};
+        case 8:
+            return a ? std::vector<Point>{{1, 0}, {5, 0}} : std::vector<Point>{{1, 0}, {4, 0}, {1, 3}};
+        case 9:
+            return a ? std::vector<Point>{{1, 0}, {5, 0}, {0, 3}} : std::vector<Point>{{1, 0}, {4, 0}};
+        default:
+            return sharedLit(digit);
     }
 }
 
@@ -64,7 +73,8 @@ void drawCoordinateDigits(Canvas& canvas, CoordinateStyle style, std::vector<int
     auto number = [&](int left, const std::vector<int>& digits) {
         for (std::size_t i = 0; i < digits.size(); ++i) {
             const int x = left + static_cast<int>(i) * layout.pitch;
-            for (const Point p : digitLitPixels(style, digits[i])) canvas.set(x + p.x, kCoordinateRow + p.y, kCoordinateLit);
+            for (const Point p : digitLitPixels(style, digits[i]))
+                canvas.set(x + p.x, kCoordinateRow + p.y, kCoordinateLit);
         }
     };
     number(layout.xStart, xDigits);

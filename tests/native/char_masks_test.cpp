@@ -49,16 +49,16 @@ TEST(CharMask, OnlyExactTextColourIsInkAndRowsRunBottomUp) {
     const int w = 13;
     const int h = 3;
     std::vector<ColorRef> px(static_cast<std::size_t>(w * h), 0x00FFFFFF);
-    px[0] = 0;            // top-left: black
-    px[2] = 0x00010101;   // top row: grey (1, 1, 1)
-    px[w * 2 + 12] = 0;   // bottom-right: black
+    px[0] = 0;           // top-left: black
+    px[2] = 0x00010101;  // top row: grey (1, 1, 1)
+    px[w * 2 + 12] = 0;  // bottom-right: black
     px[w + 5] = 0x00000001;
     ScriptedPanel panel(w, h, px);
     const auto mask = renderCharMask(panel, "x", PanelFont{}, false);
     ASSERT_EQ(mask.size(), static_cast<std::size_t>(w * h)) << "no padding in the mask";
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(w * h), 0);
-    expected[12] = 1;          // bottom row first: the bottom-right pixel
-    expected[2 * w + 0] = 1;   // the top row last
+    expected[12] = 1;         // bottom row first: the bottom-right pixel
+    expected[2 * w + 0] = 1;  // the top row last
     EXPECT_EQ(mask, expected);
     EXPECT_EQ(panel.size(), (Size{w, h}));
 }

@@ -31,9 +31,8 @@ TEST_F(WorkerFixture, ANewWorkerIsAllZeros) {
     EXPECT_EQ(worker.viewTop | worker.panelTop | worker.teamIndex | worker.leaderIndex | worker.workerIndex |
                   worker.columnX | worker.regroupBaseTick,
               0);
-    EXPECT_EQ(worker.toggleAState | worker.toggleBState | worker.selectorState | worker.fishingMapId |
-                  worker.hoveredType,
-              0);
+    EXPECT_EQ(
+        worker.toggleAState | worker.toggleBState | worker.selectorState | worker.fishingMapId | worker.hoveredType, 0);
     EXPECT_TRUE(worker.lastCellMask.empty());
 }
 
@@ -68,7 +67,7 @@ TEST_F(WorkerFixture, GlyphBlocksAreReadInTheirOwnColourOnly) {
     EXPECT_EQ(worker.readGreenGlyph(200, 150), std::string(169, '0')) << "yellow is not green";
     EXPECT_EQ(worker.readYellowGlyph(240, 150), std::string(169, '0')) << "green is not yellow";
     canvas.fill(300, 150, 313, 163, sim::kDialogGround);
-    canvas.set(301, 150, sim::kGlyphYellow);  // top row, second column
+    canvas.set(301, 150, sim::kGlyphYellow);      // top row, second column
     canvas.set(300, 151, sim::bgr(4, 248, 252));  // second row, first column, within 4
     std::string expected(169, '0');
     expected[1] = expected[13] = '1';

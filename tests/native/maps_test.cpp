@@ -104,7 +104,8 @@ TEST_F(MapFixture, EachDigitLightsNoPixelMoreThanItsTreeNeeds) {
                 for (std::size_t i = 0; i < lit.size(); ++i) {
                     if (i != skip) canvas.set(x0 + lit[i].x, kCoordinateRow + lit[i].y, sim::kCoordinateLit);
                 }
-                EXPECT_NE(read(platform, dc, x0, kCoordinateRow), d * 10 + 1) << "digit " << d << " without pixel " << skip;
+                EXPECT_NE(read(platform, dc, x0, kCoordinateRow), d * 10 + 1)
+                    << "digit " << d << " without pixel " << skip;
             }
         }
     }
@@ -191,7 +192,9 @@ TEST_F(MapFixture, AHiddenDisplayGivesZeroAndWritesNothing) {
         canvas.set(22, 74, c.shownPixel);
         const Reading r = readBoth(platform, dc);
         EXPECT_EQ(r.result, c.expected) << std::hex << c.shownPixel;
-        if (c.expected == 0) { EXPECT_EQ((Point{r.x, r.y}), (Point{-1, -1})); }
+        if (c.expected == 0) {
+            EXPECT_EQ((Point{r.x, r.y}), (Point{-1, -1}));
+        }
     }
 }
 
@@ -200,10 +203,11 @@ TEST(LitPixel, ThresholdsAreStrict) {
         int blue, green, red;
         bool lit;
     } cases[] = {
-        {80, 132, 128, true}, {79, 132, 128, false}, {80, 131, 128, false},
+        {80, 132, 128, true},  {79, 132, 128, false}, {80, 131, 128, false},
         {80, 132, 127, false}, {255, 255, 255, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(isLitPixel(sim::bgr(c.blue, c.green, c.red)), c.lit) << c.blue << "," << c.green << "," << c.red;
+    for (const Case& c : cases)
+        EXPECT_EQ(isLitPixel(sim::bgr(c.blue, c.green, c.red)), c.lit) << c.blue << "," << c.green << "," << c.red;
     EXPECT_FALSE(isLitPixel(kClrInvalid)) << "an unreadable pixel splits as (0, 0, 255)";
 }
 

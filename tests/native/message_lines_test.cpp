@@ -60,13 +60,16 @@ TEST_F(MessageFixture, EachCharacterAsTheSimulatorDrawsItReadsAsItsMask) {
         const int line = i % 4 + 1;
         const int columnX = sim::kViewColumns[static_cast<std::size_t>(i % 5)];
         // The character first, a second one after it, as a message line runs on.
-        const std::string text = std::string(texts::kMessageChars[i]) + texts::kMessageChars[(i + 7) % kMessageCharCount];
+        const std::string text =
+            std::string(texts::kMessageChars[i]) + texts::kMessageChars[(i + 7) % kMessageCharCount];
         sim::drawFishingView(canvas, kViewTop);
         sim::drawMessageLine(canvas, simPanel, columnX, kViewTop, line, text);
         EXPECT_EQ(matches(cell(columnX, 1, line)), std::vector<int>{i}) << "character " << i;
         EXPECT_EQ(matches(cell(columnX, 2, line)), std::vector<int>{(i + 7) % kMessageCharCount});
         for (int other = 1; other <= 4; ++other) {
-            if (other != line) { EXPECT_EQ(matches(cell(columnX, 1, other)), std::vector<int>{-1}) << "line " << other; }
+            if (other != line) {
+                EXPECT_EQ(matches(cell(columnX, 1, other)), std::vector<int>{-1}) << "line " << other;
+            }
         }
     }
 }
@@ -107,8 +110,8 @@ TEST_F(MessageFixture, InkIsBlackOrDarkRedOnly) {
         ColorRef colour;
         bool ink;
     } cases[] = {
-        {sim::bgr(0, 0, 0), true},        {sim::bgr(0, 0, 254), true},  {sim::bgr(0, 0, 255), false},
-        {sim::bgr(1, 0, 0), false},       {sim::bgr(0, 1, 0), false},   {sim::bgr(0, 0, 248), true},
+        {sim::bgr(0, 0, 0), true},  {sim::bgr(0, 0, 254), true}, {sim::bgr(0, 0, 255), false},
+        {sim::bgr(1, 0, 0), false}, {sim::bgr(0, 1, 0), false},  {sim::bgr(0, 0, 248), true},
         {kClrInvalid, true},
     };
     for (const Case& c : cases) EXPECT_EQ(isInkPixel(c.colour), c.ink) << std::hex << c.colour;

@@ -25,7 +25,8 @@ void drawGround(sim::Canvas& c, unsigned seed) {
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
             c.set(x, y,
-                  sim::bgr(40 + (x / 16) % 60 + static_cast<int>(rng() % 8), 60 + (y / 12) % 80 + static_cast<int>(rng() % 8),
+                  sim::bgr(40 + (x / 16) % 60 + static_cast<int>(rng() % 8),
+                           60 + (y / 12) % 80 + static_cast<int>(rng() % 8),
                            30 + ((x + y) / 20) % 50 + static_cast<int>(rng() % 8)));
         }
     }
@@ -105,14 +106,18 @@ TEST(RecognitionData, EveryPictureAndStripIsFoundOnlyWhereDrawn) {
         int y = -1;
         const bool icon = findBitmapInCapture(whole, fishingPanelIcon(), 3, x, y);
         EXPECT_EQ(icon, drawn.icon) << state.name;
-        if (icon && drawn.icon) { EXPECT_EQ((Point{x, y}), drawn.iconAt) << state.name; }
+        if (icon && drawn.icon) {
+            EXPECT_EQ((Point{x, y}), drawn.iconAt) << state.name;
+        }
 
         for (const MapId map : kAllMaps) {
             for (int alt = 1; alt <= 2; ++alt) {
                 const RunHit hit = findSignature(whole, mapSignature(map, alt), 2);
                 const bool expected = map == drawn.map && alt == drawn.alternative;
                 EXPECT_EQ(hit.found, expected) << state.name << ": map " << map << "/" << alt;
-                if (hit.found && expected) { EXPECT_EQ((Point{hit.x, hit.y}), (Point{kMapStripLeft, kMapStripTop})); }
+                if (hit.found && expected) {
+                    EXPECT_EQ((Point{hit.x, hit.y}), (Point{kMapStripLeft, kMapStripTop}));
+                }
             }
         }
     }

@@ -48,7 +48,8 @@ TEST(Win32DrawPanel, TextIsDrawnWithoutSmoothing) {
     ASSERT_EQ(shot.bgr.size(), rowSize * static_cast<std::size_t>(s.height));
     for (int row = 0; row < s.height; ++row) {
         for (int x = 0; x < s.width; ++x) {
-            const std::uint8_t* px = &shot.bgr[static_cast<std::size_t>(row) * rowSize + static_cast<std::size_t>(x) * 3];
+            const std::uint8_t* px =
+                &shot.bgr[static_cast<std::size_t>(row) * rowSize + static_cast<std::size_t>(x) * 3];
             const bool black = px[0] == 0 && px[1] == 0 && px[2] == 0;
             const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
             EXPECT_TRUE(black || white) << "a smoothed pixel at " << x << "," << row;
@@ -85,9 +86,11 @@ TEST(Win32DrawPanel, MessageCellsOfARealWindowMatchTheMasks) {
     win32::ScopedGetDC dc(window.handle());
     const auto d = reinterpret_cast<DeviceContext>(dc.get());
     for (int line = 1; line <= 4; ++line) {
-        EXPECT_TRUE(cellMasksEqual(readCellMask(platform, d, 12, 22, 1, line), masks.chars[static_cast<std::size_t>(line * 3)]))
+        EXPECT_TRUE(
+            cellMasksEqual(readCellMask(platform, d, 12, 22, 1, line), masks.chars[static_cast<std::size_t>(line * 3)]))
             << "line " << line;
-        EXPECT_TRUE(cellMasksEqual(readCellMask(platform, d, 12, 22, 2, line), masks.chars[static_cast<std::size_t>(line * 3 + 1)]))
+        EXPECT_TRUE(cellMasksEqual(readCellMask(platform, d, 12, 22, 2, line),
+                                   masks.chars[static_cast<std::size_t>(line * 3 + 1)]))
             << "line " << line;
     }
 
