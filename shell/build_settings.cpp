@@ -11,7 +11,9 @@
 
 namespace fr {
 
-std::string buildDownloadPageAddress() { return FR_DOWNLOAD_PAGE_ADDRESS; }
+std::string buildDownloadPageAddress() {
+    return FR_DOWNLOAD_PAGE_ADDRESS;
+}
 
 UpdateCheckSettings buildUpdateCheckSettings() {
     UpdateCheckSettings settings;

@@ -5,7 +5,9 @@
 namespace fr {
 namespace {
 
-bool validBuyer(int buyer) { return buyer >= 0 && buyer < kBuyerCount; }
+bool validBuyer(int buyer) {
+    return buyer >= 0 && buyer < kBuyerCount;
+}
 
 std::size_t entryIndex(int buyer, int fishKind) {
     // Entry 10 b + k counted from 1.

@@ -27,9 +27,13 @@ constexpr std::array<ModifierRow, 8> kModifiers{{
     {7, "Ctrl + Alt + Shift + "},
 }};
 
-bool knownModifierCode(std::int32_t code) { return code >= 0 && code < static_cast<std::int32_t>(kModifiers.size()); }
+bool knownModifierCode(std::int32_t code) {
+    return code >= 0 && code < static_cast<std::int32_t>(kModifiers.size());
+}
 
-bool isModifierKey(std::int32_t key) { return key == kKeyShift || key == kKeyCtrl || key == kKeyAlt; }
+bool isModifierKey(std::int32_t key) {
+    return key == kKeyShift || key == kKeyCtrl || key == kKeyAlt;
+}
 
 // What was registered for an entry before an apply, to put back when its new
 // combination is refused.
@@ -157,8 +161,8 @@ void loadHotkeySettings(HotkeyTables& tables, ByteFile& settings, HotkeyWindowVi
     }
 }
 
-bool applyHotkeySettings(HotkeyTables& tables, HotkeyRegistrar& registrar, WindowHandle mainWindow,
-                         ByteFile& settings, UserDialogs& dialogs, HotkeyWindowView* openWindow) {
+bool applyHotkeySettings(HotkeyTables& tables, HotkeyRegistrar& registrar, WindowHandle mainWindow, ByteFile& settings,
+                         UserDialogs& dialogs, HotkeyWindowView* openWindow) {
     const Registration previousStart = currentRegistration(tables, kStartHotkey);
     const Registration previousStop = currentRegistration(tables, kStopHotkey);
     // Both are released before either is registered, so swapping the two
@@ -189,14 +193,14 @@ bool applyHotkeySettings(HotkeyTables& tables, HotkeyRegistrar& registrar, Windo
 
     // Nothing to report when the file cannot be written: the hotkeys work for
     // this run and the file keeps what it had.
-    [[maybe_unused]] const bool saved = writeIniBatch(
-        settings, texts::kSectionProgram,
-        {
-            {texts::kKeyStartModifier, std::to_string(tables.modifiers[kStartHotkey])},
-            {texts::kKeyStartKey, std::to_string(tables.keys[kStartHotkey])},
-            {texts::kKeyStopModifier, std::to_string(tables.modifiers[kStopHotkey])},
-            {texts::kKeyStopKey, std::to_string(tables.keys[kStopHotkey])},
-        });
+    [[maybe_unused]] const bool saved =
+        writeIniBatch(settings, texts::kSectionProgram,
+                      {
+                          {texts::kKeyStartModifier, std::to_string(tables.modifiers[kStartHotkey])},
+                          {texts::kKeyStartKey, std::to_string(tables.keys[kStartHotkey])},
+                          {texts::kKeyStopModifier, std::to_string(tables.modifiers[kStopHotkey])},
+                          {texts::kKeyStopKey, std::to_string(tables.keys[kStopHotkey])},
+                      });
     if (openWindow != nullptr) {
         openWindow->close();
         dialogs.showMessage(texts::kDefaultCaption, texts::kHotkeysApplied);

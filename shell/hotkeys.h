@@ -79,7 +79,7 @@ void loadHotkeySettings(HotkeyTables& tables, ByteFile& settings, HotkeyWindowVi
 // combination that cannot be registered is reported and the hotkey's previous
 // combination is registered again, so a hotkey that worked keeps working; the
 // file is then left as it was. True when both were registered.
-bool applyHotkeySettings(HotkeyTables& tables, HotkeyRegistrar& registrar, WindowHandle mainWindow,
-                         ByteFile& settings, UserDialogs& dialogs, HotkeyWindowView* openWindow);
+bool applyHotkeySettings(HotkeyTables& tables, HotkeyRegistrar& registrar, WindowHandle mainWindow, ByteFile& settings,
+                         UserDialogs& dialogs, HotkeyWindowView* openWindow);
 
 }  // namespace fr

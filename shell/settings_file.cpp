@@ -13,7 +13,9 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr unsigned char kFirstLeadByte = 0x80;
 
-bool endsText(unsigned char c) { return c == 0x00 || c == kEndOfFileMark; }
+bool endsText(unsigned char c) {
+    return c == 0x00 || c == kEndOfFileMark;
+}
 
 // The step from a byte to the next character: a lead byte takes its trail
 // byte, but never past the end of the file.
@@ -59,7 +61,9 @@ std::string keyPattern(std::string_view key) {
 
 }  // namespace
 
-bool IniFile::atEnd() const { return pos_ >= bytes_.size() || endsText(static_cast<unsigned char>(bytes_[pos_])); }
+bool IniFile::atEnd() const {
+    return pos_ >= bytes_.size() || endsText(static_cast<unsigned char>(bytes_[pos_]));
+}
 
 std::string IniFile::readLine() {
     std::string line;
@@ -89,7 +93,9 @@ void IniFile::insertLine(std::string_view text) {
     insertBytes(line);
 }
 
-void IniFile::erase(std::size_t count) { bytes_.erase(pos_, std::min(count, bytes_.size() - pos_)); }
+void IniFile::erase(std::size_t count) {
+    bytes_.erase(pos_, std::min(count, bytes_.size() - pos_));
+}
 
 std::size_t IniFile::logicalEnd() const {
     std::size_t at = 0;

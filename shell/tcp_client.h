@@ -27,8 +27,7 @@ public:
     // The host's first IPv4 address as dotted text; empty when it does not resolve.
     virtual std::string resolveIpv4(const std::string& host) = 0;
     // A connection to address:port within timeoutMs; null when it failed.
-    virtual std::unique_ptr<TcpConnection> connect(const std::string& address, std::uint16_t port,
-                                                   int timeoutMs) = 0;
+    virtual std::unique_ptr<TcpConnection> connect(const std::string& address, std::uint16_t port, int timeoutMs) = 0;
 };
 
 }  // namespace fr

@@ -80,8 +80,7 @@ std::string PosixTcpClient::resolveIpv4(const std::string& host) {
     return ok ? std::string(text) : std::string();
 }
 
-std::unique_ptr<TcpConnection> PosixTcpClient::connect(const std::string& address, std::uint16_t port,
-                                                       int timeoutMs) {
+std::unique_ptr<TcpConnection> PosixTcpClient::connect(const std::string& address, std::uint16_t port, int timeoutMs) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);

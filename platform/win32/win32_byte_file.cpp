@@ -53,7 +53,7 @@ ByteFileRead Win32ByteFile::readAll(std::string& bytes) {
     if (!file.valid()) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ByteFileRead::missing
-                                                                               : ByteFileRead::failed;
+                                                                              : ByteFileRead::failed;
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart > (1ll << 30)) {

@@ -4,8 +4,7 @@
 
 namespace fr::win32 {
 
-bool Win32HotkeyRegistrar::registerHotkey(WindowHandle window, std::int32_t id, std::int32_t flags,
-                                          std::int32_t key) {
+bool Win32HotkeyRegistrar::registerHotkey(WindowHandle window, std::int32_t id, std::int32_t flags, std::int32_t key) {
     return RegisterHotKey(reinterpret_cast<HWND>(window), id, static_cast<UINT>(flags), static_cast<UINT>(key)) != 0;
 }
 

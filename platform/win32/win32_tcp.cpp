@@ -41,8 +41,8 @@ bool waitFor(SOCKET s, Wait what, int timeoutMs) {
     FD_SET(s, &failed);
     const int ms = timeoutMs < 0 ? 0 : timeoutMs;
     timeval limit{ms / 1000, (ms % 1000) * 1000};
-    const int rc = what == Wait::read ? select(0, &ready, nullptr, &failed, &limit)
-                                      : select(0, nullptr, &ready, &failed, &limit);
+    const int rc =
+        what == Wait::read ? select(0, &ready, nullptr, &failed, &limit) : select(0, nullptr, &ready, &failed, &limit);
     return rc > 0 && FD_ISSET(s, &ready) && !FD_ISSET(s, &failed);
 }
 
@@ -89,14 +89,13 @@ std::string Win32TcpClient::resolveIpv4(const std::string& host) {
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return {};
     const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     const auto* b = reinterpret_cast<const unsigned char*>(&in->sin_addr);
-    const std::string text = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-                             std::to_string(b[3]);
+    const std::string text =
+        std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
     freeaddrinfo(found);
     return text;
 }
 
-std::unique_ptr<TcpConnection> Win32TcpClient::connect(const std::string& address, std::uint16_t port,
-                                                       int timeoutMs) {
+std::unique_ptr<TcpConnection> Win32TcpClient::connect(const std::string& address, std::uint16_t port, int timeoutMs) {
     if (!started_) return nullptr;
     sockaddr_in to{};
     to.sin_family = AF_INET;

@@ -48,14 +48,12 @@ std::string programFileVersion() {
     };
     Translation* translations = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
         length < sizeof(Translation)) {
         return {};
     }
     wchar_t block[64];
-    wsprintfW(block, L"\\StringFileInfo\\%04x%04x\\FileVersion", translations[0].language,
-              translations[0].codePage);
+    wsprintfW(block, L"\\StringFileInfo\\%04x%04x\\FileVersion", translations[0].language, translations[0].codePage);
     wchar_t* text = nullptr;
     if (!VerQueryValueW(info.data(), block, reinterpret_cast<void**>(&text), &length) || text == nullptr) return {};
     return narrowToGbk(std::wstring_view(text, wcsnlen(text, length)));

@@ -19,14 +19,15 @@ TEST(Hotkeys, KeyNamesAtTheEdgesOfTheirRanges) {
         std::int32_t key;
         const char* name;
     } cases[] = {
-        {-1, ""},       {0, ""},          {3, "Break"},    {4, ""},       {8, "BackSpace"}, {13, "Enter"},
-        {16, "Shift"},  {20, "CapsLock"}, {21, ""},        {27, "Esc"},   {32, "Space"},    {33, "PageUp"},
-        {40, "Dowm"},   {41, ""},         {45, "Insert"},  {46, "Delete"}, {48, "0"},       {57, "9"},
-        {58, ""},       {65, "A"},        {90, "Z"},       {96, "Num 0"}, {105, "Num 9"},   {106, "Num *"},
-        {107, "Num +"}, {108, ""},        {112, "F1"},     {125, "F14"},  {126, ""},        {127, "F16"},
-        {128, ""},      {144, "NumLock"}, {145, "ScrollLock"}, {186, ";"}, {191, "/"},      {192, "`"},
-        {193, ""},      {219, "["},       {220, "\\"},     {221, "]"},    {222, "'"},       {223, ""},
-        {1000, ""},
+        {-1, ""},       {0, ""},          {3, "Break"},        {4, ""},        {8, "BackSpace"},
+        {13, "Enter"},  {16, "Shift"},    {20, "CapsLock"},    {21, ""},       {27, "Esc"},
+        {32, "Space"},  {33, "PageUp"},   {40, "Dowm"},        {41, ""},       {45, "Insert"},
+        {46, "Delete"}, {48, "0"},        {57, "9"},           {58, ""},       {65, "A"},
+        {90, "Z"},      {96, "Num 0"},    {105, "Num 9"},      {106, "Num *"}, {107, "Num +"},
+        {108, ""},      {112, "F1"},      {125, "F14"},        {126, ""},      {127, "F16"},
+        {128, ""},      {144, "NumLock"}, {145, "ScrollLock"}, {186, ";"},     {191, "/"},
+        {192, "`"},     {193, ""},        {219, "["},          {220, "\\"},    {221, "]"},
+        {222, "'"},     {223, ""},        {1000, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(keyCodeToName(c.key), c.name) << c.key;
 }
@@ -37,8 +38,16 @@ TEST(Hotkeys, ModifierCodesBecomeWin32FlagsAndPrefixes) {
         std::int32_t flags;
         const char* prefix;
     } cases[] = {
-        {0, 0, ""}, {1, 2, "Ctrl + "}, {2, 4, "Shift + "}, {3, 6, "Ctrl + Shift + "}, {4, 1, "Alt + "},
-        {5, 3, "Ctrl + Alt + "}, {6, 5, "Alt + Shift + "}, {7, 7, "Ctrl + Alt + Shift + "}, {8, -1, ""}, {-1, -1, ""},
+        {0, 0, ""},
+        {1, 2, "Ctrl + "},
+        {2, 4, "Shift + "},
+        {3, 6, "Ctrl + Shift + "},
+        {4, 1, "Alt + "},
+        {5, 3, "Ctrl + Alt + "},
+        {6, 5, "Alt + Shift + "},
+        {7, 7, "Ctrl + Alt + Shift + "},
+        {8, -1, ""},
+        {-1, -1, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(modifierFlags(c.code), c.flags) << c.code;
@@ -88,9 +97,9 @@ public:
 };
 
 std::string programSection(int startModifier, int startKey, int stopModifier, int stopKey) {
-    return gbk("[程序]\r\n启动功能键=" + std::to_string(startModifier) + "\r\n终止功能键=" +
-               std::to_string(stopModifier) + "\r\n终止键=" + std::to_string(stopKey) + "\r\n启动键=" +
-               std::to_string(startKey) + "\r\n");
+    return gbk("[程序]\r\n启动功能键=" + std::to_string(startModifier) +
+               "\r\n终止功能键=" + std::to_string(stopModifier) + "\r\n终止键=" + std::to_string(stopKey) +
+               "\r\n启动键=" + std::to_string(startKey) + "\r\n");
 }
 
 TEST(Hotkeys, LoadingTakesWhatTheFileHolds) {

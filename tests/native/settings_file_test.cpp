@@ -70,8 +70,9 @@ TEST(SettingsFile, WritesLandWhereTheLineRoutinesPutThem) {
          "钓鱼", "报警", crlf({"[钓鱼]", "报警=7", "报警 = 1"})},
         {"two headers: only the first section counts", crlf({"[钓鱼]", "报警=0", "[钓鱼]", "NPC=5"}), "钓鱼", "NPC",
          crlf({"[钓鱼]", "报警=0", "NPC=7", "[钓鱼]", "NPC=5"})},
-        {"a header with trailing spaces ends the section for the writer", crlf({"[钓鱼]", "报警=0", "[程序]  ", "NPC=5"}),
-         "钓鱼", "NPC", crlf({"[钓鱼]", "报警=0", "NPC=7", "[程序]  ", "NPC=5"})},
+        {"a header with trailing spaces ends the section for the writer",
+         crlf({"[钓鱼]", "报警=0", "[程序]  ", "NPC=5"}), "钓鱼", "NPC",
+         crlf({"[钓鱼]", "报警=0", "NPC=7", "[程序]  ", "NPC=5"})},
         {"trailing full-width spaces too", crlf({"[钓鱼]", "报警=0", "[程序]\u3000", "NPC=5"}), "钓鱼", "NPC",
          crlf({"[钓鱼]", "报警=0", "NPC=7", "[程序]\u3000", "NPC=5"})},
         {"only the first line of a key is replaced", crlf({"[钓鱼]", "NPC=1", "NPC=2"}), "钓鱼", "NPC",
@@ -110,13 +111,17 @@ TEST(SettingsFile, ReadsFollowTheReadersRules) {
         std::vector<std::string> keys;  // UTF-8; the batch of section 钓鱼
         std::vector<std::string> values;
     } cases[] = {
-        {"the value is the rest of the line", crlf({"[钓鱼]", "闪光鱼=1=2", "NPC= 3 "}), {"闪光鱼", "NPC"}, {"1=2", " 3 "}},
+        {"the value is the rest of the line",
+         crlf({"[钓鱼]", "闪光鱼=1=2", "NPC= 3 "}),
+         {"闪光鱼", "NPC"},
+         {"1=2", " 3 "}},
         {"spaces around '=' are not the key", crlf({"[钓鱼]", "报警 = 2"}), {"报警"}, {""}},
         {"a header with trailing spaces does not end the section for the reader",
          crlf({"[钓鱼]", "报警=0", "[程序]  ", "NPC=5"}),
          {"NPC"},
          {"5"}},
-        {"keys only the second header holds are not found", crlf({"[钓鱼]", "报警=1", "[钓鱼]", "NPC=5"}),
+        {"keys only the second header holds are not found",
+         crlf({"[钓鱼]", "报警=1", "[钓鱼]", "NPC=5"}),
          {"报警", "NPC"},
          {"1", ""}},
         {"without the section, continuing reads scan from the start to the first header",
@@ -194,8 +199,15 @@ TEST(SettingsFile, NumbersReadFromTheStartOfTheValue) {
     const struct {
         const char* text;
         std::int32_t number;
-    } cases[] = {{"", 0},   {"abc", 0},  {"35", 35},        {" \t-7", -7},          {"+12x3", 12},
-                 {"--1", 0}, {"1=2", 1}, {"99999999999", 2147483647}, {"-99999999999", -2147483648}};
+    } cases[] = {{"", 0},
+                 {"abc", 0},
+                 {"35", 35},
+                 {" \t-7", -7},
+                 {"+12x3", 12},
+                 {"--1", 0},
+                 {"1=2", 1},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483648}};
     for (const auto& c : cases) EXPECT_EQ(parseIniInteger(c.text), c.number) << c.text;
 }
 
