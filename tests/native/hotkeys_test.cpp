@@ -112,8 +112,9 @@ TEST(Hotkeys, LoadingTakesWhatTheFileHolds) {
     } cases[] = {
         {"no file: the defaults", "", 0, 122, 0, 35, " F11", " End"},
         {"a saved combination", programSection(5, 65, 2, 36), 5, 65, 2, 36, " Ctrl + Alt + A", " Shift + Home"},
-        {"a key without its modifier: no modifier", gbk("[程序]\r\n启动功能键=4\r\n启动键=66\r\n终止键=\r\n"), 4, 66, 0,
-         35, " Alt + B", " End"},
+        {"a key without its modifier: no modifier", gbk("[程序]\r\n启动键=66\r\n"), 0, 66, 0, 35, " B", " End"},
+        {"an empty key keeps the current one", gbk("[程序]\r\n启动功能键=4\r\n启动键=66\r\n终止键=\r\n"), 4, 66, 0, 35,
+         " Alt + B", " End"},
         {"a modifier code the program never writes shows no prefix", gbk("[程序]\r\n终止功能键=9\r\n"), 0, 122, 9, 35,
          " F11", " End"},
     };
