@@ -71,17 +71,21 @@ TEST_F(PictureFixture, APaddedTemplateIsCutToItsPixels) {
 }
 
 TEST_F(PictureFixture, APartialMatchGoesOnAtTheNextColumn) {
-    RawPixels pic = picture(2, 2, 3);
+    // 2 x 2 with a uniform bottom row, so a decoy's bottom row can overlap the
+    // real picture's: the decoy at 50 matches at the bottom and not at the top.
+    RawPixels pic{2, 2, {200, 10, 10, 10, 200, 10, 90, 90, 250, 90, 90, 250}};
     const auto bmp = buildBmp(pic);
-    paint(pic, 52, 40);
-    // A decoy two pixels to the left whose bottom row matches and whose top row does not.
-    RawPixels decoy = pic;
-    decoy.bgr[0] = static_cast<std::uint8_t>(decoy.bgr[0] ^ 0x40);
-    paint(decoy, 50, 40);
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(findBitmap(platform, dc, 40, 30, 80, 50, bmp, 0, x, y));
-    EXPECT_EQ((Point{x, y}), (Point{52, 40}));
+    for (const int gap : {1, 2}) {
+        std::fill(platform.window(window).pixels.begin(), platform.window(window).pixels.end(), kGround);
+        paint(pic, 50 + gap, 40);
+        platform.window(window).setPixel(50, 41, rgb(250, 90, 90));  // bottom row: the picture's colour
+        platform.window(window).setPixel(50, 40, rgb(1, 2, 3));      // top row: not the picture's
+        if (gap == 2) platform.window(window).setPixel(51, 41, rgb(250, 90, 90));
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(findBitmap(platform, dc, 40, 30, 80, 50, bmp, 0, x, y)) << gap;
+        EXPECT_EQ((Point{x, y}), (Point{50 + gap, 40})) << gap;
+    }
 }
 
 TEST_F(PictureFixture, ABytePastTheToleranceFails) {
