@@ -5,7 +5,7 @@
 
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/shell_app.h"
 #include "shell/process_state.h"
 
 namespace {
@@ -35,13 +35,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto state = std::make_unique<fr::ProcessState>();
     state->runDirectory = fr::win32::narrowToGbk(directory);
 
-    // The windows of the shell are created here; the loop ends with the last
-    // of them and is not entered when none exists.
-    if (state->mainWindow == 0) return 0;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    // The automation fills its entry points; until then the hotkeys reach
+    // entry points that do nothing.
+    return fr::win32::runShell(*state, fr::win32::AutomationEntryPoints{});
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command inside a wine session of the project's own: an Xvfb display
-# (unless FR_DISPLAY names one), a WINEPREFIX under build/ with the registry
+# (unless FR_DISPLAY names one; FR_XVFB_DEPTH sets its colour depth, 24 unless given), a WINEPREFIX under build/ with the registry
 # settings the tests rely on, and a persistent wineserver, all torn down after.
 #   scripts/with-wine.sh COMMAND [ARGS...]
 set -euo pipefail
@@ -27,7 +27,7 @@ else
   # A free display number; large enough for three 648-pixel-wide windows side by side.
   n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "2560x1440x${FR_XVFB_DEPTH:-24}" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done

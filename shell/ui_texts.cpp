@@ -44,5 +44,6 @@ const char kDisplayRefresh[] = "\r\n4、刷新频率 ";
 const char kDisplayOutro[] = "\r\n\r\n请单击确定立刻设置。";
 const char kMarkOk[] = "√";
 const char kMarkFailed[] = "×";
+const char kDisplayChangeFailed[] = "无法把屏幕颜色位数设置为32位，请手动设置为32位颜色，否则无法识别游戏画面。";
 
 }  // namespace fr::texts

@@ -47,5 +47,8 @@ extern const char kDisplayRefresh[];     // \r\n4、刷新频率
 extern const char kDisplayOutro[];       // \r\n\r\n请单击确定立刻设置。
 extern const char kMarkOk[];             // √
 extern const char kMarkFailed[];         // ×
+// The display could not be switched to 32-bit colour: every pixel test would
+// fail silently, so the user is told.
+extern const char kDisplayChangeFailed[];
 
 }  // namespace fr::texts

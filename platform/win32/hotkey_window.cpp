@@ -6,8 +6,6 @@
 namespace fr::win32 {
 
 namespace {
-const wchar_t kClassName[] = L"FennrakeHotkeyWindow";
-constexpr int kApplyId = 10;
 constexpr int kClientWidth = 256;  // designed 262 x 113 less the frame
 constexpr int kClientHeight = 88;
 }  // namespace
@@ -46,7 +44,7 @@ void HotkeyWindow::runModal(HWND owner) {
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kClassName;
+        wc.lpszClassName = kHotkeyWindowClass;
         if (RegisterClassExW(&wc) == 0) return;
         registered = true;
     }
@@ -55,7 +53,7 @@ void HotkeyWindow::runModal(HWND owner) {
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_APPWINDOW);
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kClassName, widenGbk(texts::kHotkeyWindowCaption).c_str(), style,
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kHotkeyWindowClass, widenGbk(texts::kHotkeyWindowCaption).c_str(), style,
                               (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
                               owner, nullptr, instance, this);
     if (window_ == nullptr) return;
@@ -69,10 +67,10 @@ void HotkeyWindow::runModal(HWND owner) {
         return c;
     };
     make(L"STATIC", texts::kStartKeyLabel, 0, 8, 6, 48, 24, 0, 0);
-    startBox_ = make(L"EDIT", "", ES_READONLY | WS_TABSTOP, 56, 8, 192, 20, 1, WS_EX_CLIENTEDGE);
+    startBox_ = make(L"EDIT", "", ES_READONLY | WS_TABSTOP, 56, 8, 192, 20, kStartKeyBox, WS_EX_CLIENTEDGE);
     make(L"STATIC", texts::kStopKeyLabel, 0, 8, 30, 48, 24, 0, 0);
-    stopBox_ = make(L"EDIT", "", ES_READONLY | WS_TABSTOP, 56, 32, 192, 20, 2, WS_EX_CLIENTEDGE);
-    make(L"BUTTON", texts::kApplyHotkeys, BS_PUSHBUTTON | WS_TABSTOP, 92, 58, 80, 25, kApplyId, 0);
+    stopBox_ = make(L"EDIT", "", ES_READONLY | WS_TABSTOP, 56, 32, 192, 20, kStopKeyBox, WS_EX_CLIENTEDGE);
+    make(L"BUTTON", texts::kApplyHotkeys, BS_PUSHBUTTON | WS_TABSTOP, 92, 58, 80, 25, kApplyHotkeysButton, 0);
     // The boxes see every key-down, system keys included, before the default
     // edit procedure can act on them.
     editProc_ = reinterpret_cast<WNDPROC>(
@@ -162,7 +160,7 @@ LRESULT CALLBACK HotkeyWindow::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) n
 LRESULT HotkeyWindow::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
-            if (LOWORD(wp) == kApplyId && HIWORD(wp) == BN_CLICKED && actions_.apply) actions_.apply(*this);
+            if (LOWORD(wp) == kApplyHotkeysButton && HIWORD(wp) == BN_CLICKED && actions_.apply) actions_.apply(*this);
             return 0;
         case WM_KEYDOWN:
             if (wp == VK_ESCAPE) close();

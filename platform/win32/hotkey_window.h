@@ -11,6 +11,10 @@
 
 namespace fr::win32 {
 
+inline constexpr wchar_t kHotkeyWindowClass[] = L"FennrakeHotkeyWindow";
+// Control ids of the hotkey window's boxes and button.
+enum HotkeyControlId : int { kStartKeyBox = 1, kStopKeyBox = 2, kApplyHotkeysButton = 10 };
+
 class HotkeyWindow : public HotkeyWindowView {
 public:
     struct Actions {

@@ -1,26 +1,13 @@
 #include "platform/win32/main_window.h"
 
 #include "platform/win32/gbk_text.h"
+#include "shell/fish_selection.h"
 #include "shell/ui_texts.h"
 
 namespace fr::win32 {
 
 namespace {
 
-const wchar_t kClassName[] = L"FennrakeMainWindow";
-
-enum ControlId : int {
-    kSlotFirst = 100,  // 100..119
-    kFishFirst = 200,  // 200..209
-    kBuyerCombo = 300,
-    kAlarmCombo,
-    kInputCombo,
-    kFlashCombo,
-    kStopOnTroubleBox = 310,
-    kFastReelingBox,
-    kHelpEdit = 320,
-    kHotkeyButtonId = 330,
-};
 
 // Group boxes frame their controls; positions inside them are offsets.
 constexpr int kTeamGroupX = 4, kTeamGroupY = 4;
@@ -49,19 +36,19 @@ bool MainWindow::create() {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-        wc.lpszClassName = kClassName;
+        wc.lpszClassName = kMainWindowClass;
         if (RegisterClassExW(&wc) == 0) return false;
         registered = true;
     }
     // An empty caption, a fixed single border, a minimise box but no maximise box.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_APPWINDOW);
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", style, x, y, w, h, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, L"", style, x, y, w, h, nullptr, nullptr, instance, this);
     if (window_ == nullptr) return false;
     // Whatever the frame and caption sizes of this system, the client area is
     // exactly 437 x 313.
@@ -209,19 +196,15 @@ WindowHandle MainWindow::slotWindow(int n) const {
 void MainWindow::enableSlot(int n, bool on) { EnableWindow(slot(n), on ? TRUE : FALSE); }
 
 void MainWindow::showFishRow() {
-    const int b = shownBuyer_;
-    if (b < 0 || b > 3) return;  // no buyer chosen: no row to show
-    for (int k = 1; k <= 10; ++k) {
-        setFishBox(k, state_.fishSelection[static_cast<std::size_t>(10 * b + k - 1)].load() == 2);
-    }
+    const auto row = showNpcFishSelection(state_.fishSelection, shownBuyer_);
+    if (!row) return;  // no buyer chosen: there is no row to show
+    for (int k = 1; k <= kFishKindCount; ++k) setFishBox(k, (*row)[static_cast<std::size_t>(k - 1)]);
 }
 
 void MainWindow::storeFishRow() {
-    const int b = shownBuyer_;
-    if (b < 0 || b > 3) return;
-    for (int k = 1; k <= 10; ++k) {
-        state_.fishSelection[static_cast<std::size_t>(10 * b + k - 1)].store(fishBoxChecked(k) ? 2 : 1);
-    }
+    FishRow ticks{};
+    for (int k = 1; k <= kFishKindCount; ++k) ticks[static_cast<std::size_t>(k - 1)] = fishBoxChecked(k);
+    storeNpcFishSelection(state_.fishSelection, shownBuyer_, ticks);
 }
 
 void MainWindow::refillSlot(int n) {
@@ -298,6 +281,9 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
             onCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+            return 0;
+        case WM_HOTKEY:
+            if (hooks_.hotkey) hooks_.hotkey(static_cast<int>(wp));
             return 0;
         case WM_NCHITTEST: {
             // Dragging any point of the client area moves the window.

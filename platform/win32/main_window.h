@@ -18,12 +18,29 @@
 namespace fr::win32 {
 
 enum class Combo { Buyer, Alarm, Input, Flash };
+
+// Control ids of the main window's children (GetDlgItem).
+enum MainControlId : int {
+    kSlotFirst = 100,  // slot n is kSlotFirst + n - 1
+    kFishFirst = 200,  // fish box k is kFishFirst + k - 1
+    kBuyerCombo = 300,
+    kAlarmCombo,
+    kInputCombo,
+    kFlashCombo,
+    kStopOnTroubleBox = 310,
+    kFastReelingBox,
+    kHelpEdit = 320,
+    kHotkeyButtonId = 330,
+};
+
+inline constexpr wchar_t kMainWindowClass[] = L"FennrakeMainWindow";
 enum class Check { StopOnTrouble, FastReeling };
 
 struct MainWindowHooks {
     std::function<void()> closeRequested;  // the close box: the confirmed exit
     std::function<void()> destroying;      // before the window goes away
     std::function<void()> hotkeyButton;    // opens the hotkey window
+    std::function<void(int id)> hotkey;    // WM_HOTKEY with the registration's id
     // The items a team slot offers when it drops down: character name (GBK)
     // and game window, for slot 1..20.
     std::function<std::vector<std::pair<std::string, WindowHandle>>(int slot)> slotCandidates;

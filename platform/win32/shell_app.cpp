@@ -1,0 +1,261 @@
+#include "platform/win32/shell_app.h"
+
+#include <memory>
+#include <thread>
+
+#include "automation/message_lines.h"
+#include "game/game_windows.h"
+#include "game/input.h"
+#include "platform/win32/gbk_text.h"
+#include "platform/win32/hotkey_window.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/tray.h"
+#include "platform/win32/win32_byte_file.h"
+#include "platform/win32/win32_draw_panel.h"
+#include "platform/win32/win32_hotkeys.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_tcp.h"
+#include "platform/win32/win32_user_dialogs.h"
+#include "shell/display_check.h"
+#include "shell/hotkeys.h"
+#include "shell/main_settings.h"
+#include "shell/settings_file.h"
+#include "shell/team_slots.h"
+#include "shell/ui_texts.h"
+#include "shell/update_check.h"
+
+namespace fr::win32 {
+
+namespace {
+
+constexpr int kAltKey = 18;
+
+DisplayMode currentDisplayMode() {
+    ScopedGetDC screen(nullptr);
+    return DisplayMode{GetDeviceCaps(screen.get(), HORZRES), GetDeviceCaps(screen.get(), VERTRES),
+                       GetDeviceCaps(screen.get(), BITSPIXEL), GetDeviceCaps(screen.get(), VREFRESH)};
+}
+
+int messageBox(const std::string& text, UINT flags) {
+    return MessageBoxW(nullptr, widenGbk(text).c_str(), widenGbk(texts::kInfoCaption).c_str(),
+                       flags | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+// Offers to switch the display to 32-bit colour; false when the user cancels.
+bool passDisplayCheck() {
+    const DisplayCheck check = checkDisplayMode(kDisplayRequirement, currentDisplayMode());
+    if (!check.failed) return true;
+    if (messageBox(displayOfferText(check), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    auto set = [&](DWORD field, DWORD& slot, std::int32_t value) {
+        if (value == 0) return;  // a field of 0 is left as the system has it
+        slot = static_cast<DWORD>(value);
+        mode.dmFields |= field;
+    };
+    set(DM_PELSWIDTH, mode.dmPelsWidth, check.wanted.width);
+    set(DM_PELSHEIGHT, mode.dmPelsHeight, check.wanted.height);
+    set(DM_BITSPERPEL, mode.dmBitsPerPel, check.wanted.colourDepth);
+    set(DM_DISPLAYFREQUENCY, mode.dmDisplayFrequency, check.wanted.refreshRate);
+    if (ChangeDisplaySettingsW(&mode, CDS_UPDATEREGISTRY) != DISP_CHANGE_SUCCESSFUL) {
+        messageBox(texts::kDisplayChangeFailed, MB_OK | MB_ICONWARNING);
+    }
+    return true;
+}
+
+// Raises the priority class of the process that owns the window; only the
+// six classes of the system are accepted.
+// MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4 back to the code 1 Ctrl + 2 Shift + 4 Alt.
+int modifierCodeFromFlags(int flags) {
+    return ((flags & MOD_CONTROL) != 0 ? 1 : 0) + ((flags & MOD_SHIFT) != 0 ? 2 : 0) + ((flags & MOD_ALT) != 0 ? 4 : 0);
+}
+
+bool setWindowProcessPriority(HWND window, DWORD priorityClass) {
+    switch (priorityClass) {
+        case NORMAL_PRIORITY_CLASS:
+        case IDLE_PRIORITY_CLASS:
+        case HIGH_PRIORITY_CLASS:
+        case REALTIME_PRIORITY_CLASS:
+        case BELOW_NORMAL_PRIORITY_CLASS:
+        case ABOVE_NORMAL_PRIORITY_CLASS:
+            break;
+        default:
+            return false;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_SET_INFORMATION, FALSE, processId);
+    if (process == nullptr) return false;
+    const BOOL ok = SetPriorityClass(process, priorityClass);
+    CloseHandle(process);
+    return ok != FALSE;
+}
+
+class ShellApp {
+public:
+    ShellApp(ProcessState& state, AutomationEntryPoints automation)
+        : state_(state),
+          automation_(std::move(automation)),
+          settingsFile_(settingsFilePath(state)),
+          main_(state, settings_, mainHooks()),
+          tray_(trayHooks()) {}
+
+    int run() {
+        // Hotkey defaults: start F11, stop End, no modifier, nothing registered.
+        state_.hotkeys.callbacks = {automation_.start, automation_.stop};
+        state_.hotkeys.keys = {kDefaultStartKey, kDefaultStopKey};
+
+        if (!passDisplayCheck()) return 0;  // Cancel: nothing was created
+        state_.editionCode = 1;
+        startUpdateCheck();
+        tray_.create();
+        if (!main_.create()) return 1;
+        state_.mainWindow = reinterpret_cast<WindowHandle>(main_.handle());
+        onMainWindowCreated();
+        main_.show();
+
+        loadHotkeySettings(state_.hotkeys, settingsFile_, nullptr);
+        applyHotkeySettings(state_.hotkeys, registrar_, state_.mainWindow, settingsFile_, dialogs_, nullptr);
+
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    }
+
+    const MessageMasks& masks() const { return masks_; }
+
+private:
+    MainWindowHooks mainHooks() {
+        MainWindowHooks h;
+        h.closeRequested = [this] { confirmAndExit(); };
+        h.destroying = [this] { onMainWindowDestroy(); };
+        h.hotkeyButton = [this] { openHotkeyWindow(); };
+        h.hotkey = [this](int id) { onHotkey(id); };
+        h.slotCandidates = [this](int slot) {
+            std::array<WindowHandle, kRoleSlotCount> chosen{};
+            for (int n = 1; n <= kRoleSlotCount; ++n) chosen[static_cast<std::size_t>(n - 1)] = main_.slotWindow(n);
+            std::vector<std::pair<std::string, WindowHandle>> items;
+            for (auto& c : teamSlotCandidates(platform_, state_, slot, chosen)) items.emplace_back(c.name, c.window);
+            return items;
+        };
+        return h;
+    }
+
+    TrayHooks trayHooks() {
+        TrayHooks h;
+        h.showProgram = [this] { showProgramWindow(); };
+        h.openDownloadPage = [this] { dialogs_.openAddress(buildDownloadPageAddress()); };
+        h.exitRequested = [this] { confirmAndExit(); };
+        return h;
+    }
+
+    void startUpdateCheck() {
+        // Runs beside the user interface and ends by itself; start-up never waits for it.
+        std::thread([] {
+            Win32TcpClient tcp;
+            Win32UserDialogs dialogs;
+            checkForUpdate(buildUpdateCheckSettings(), tcp, dialogs, programFileVersion(), 1);
+        }).detach();
+    }
+
+    void onMainWindowCreated() {
+        setWindowProcessPriority(main_.handle(), ABOVE_NORMAL_PRIORITY_CLASS);
+        const FishingSettings fs = loadFishingSettings(settingsFile_);
+        main_.select(Combo::Alarm, fs.alarm);
+        main_.select(Combo::Flash, fs.flashFish);
+        main_.select(Combo::Buyer, fs.npc);
+        main_.select(Combo::Input, fs.inputMethod);
+        main_.setChecked(Check::StopOnTrouble, fs.stopOnTrouble);
+        main_.setChecked(Check::FastReeling, fs.fastReel);
+        setFishSelection(state_.fishSelection, fs.fish);
+        if (fs.fishStored) main_.showFishRow();
+        // No worker exists yet, so the panel is drawn on without its lock.
+        masks_ = buildMessageMasks(panel_);
+    }
+
+    void showProgramWindow() {
+        ShowWindow(main_.handle(), SW_SHOW);
+        ShowWindow(main_.handle(), SW_SHOWNORMAL);
+        SetForegroundWindow(main_.handle());
+    }
+
+    void onHotkey(int id) {
+        if (hotkeyWindow_ != nullptr && hotkeyWindow_->isOpen()) {
+            // While the hotkey window is open a registered combination is
+            // typed into it, never run.
+            for (const HotkeyRecord& r : state_.hotkeys.records) {
+                if (r.id == id) hotkeyWindow_->typeCombination(r.key, modifierCodeFromFlags(r.flags));
+            }
+            return;
+        }
+        dispatchHotkey(state_.hotkeys, id);
+    }
+
+    void openHotkeyWindow() {
+        HotkeyWindow::Actions actions;
+        actions.load = [this](HotkeyWindowView& view) { loadHotkeySettings(state_.hotkeys, settingsFile_, &view); };
+        actions.apply = [this](HotkeyWindowView& view) {
+            applyHotkeySettings(state_.hotkeys, registrar_, state_.mainWindow, settingsFile_, dialogs_, &view);
+        };
+        actions.keyDown = [this](HotkeyEntry entry, int key, int modState) {
+            return onHotkeyEditKeyDown(state_.hotkeys, entry, key, modState);
+        };
+        HotkeyWindow window(std::move(actions));
+        hotkeyWindow_ = &window;
+        window.runModal(main_.handle());
+        hotkeyWindow_ = nullptr;
+    }
+
+    void confirmAndExit() {
+        const std::string text =
+            std::string(texts::kExitConfirmBefore) + texts::kEditionName + texts::kExitConfirmAfter;
+        if (messageBox(text, MB_OKCANCEL) != IDOK) return;
+        DestroyWindow(main_.handle());  // its destroy handler stops the workers and saves
+        if (automation_.stopWorkerThreads) automation_.stopWorkerThreads();
+        tray_.removeIcon();
+        tray_.close();
+        // A worker stopped in the middle of a chord must not leave Alt held.
+        keyUp(platform_, kAltKey);
+        PostQuitMessage(0);
+    }
+
+    void onMainWindowDestroy() {
+        if (automation_.stopWorkerThreads) automation_.stopWorkerThreads();
+        for (WindowHandle w : listGameWindows(platform_)) bringWindowOnScreen(platform_, w);
+        main_.storeFishRow();
+        FishingSettings fs;
+        fs.alarm = main_.selection(Combo::Alarm);
+        fs.flashFish = main_.selection(Combo::Flash);
+        fs.npc = main_.selection(Combo::Buyer);
+        fs.inputMethod = main_.selection(Combo::Input);
+        fs.stopOnTrouble = main_.checked(Check::StopOnTrouble);
+        fs.fastReel = main_.checked(Check::FastReeling);
+        for (std::size_t i = 0; i < fs.fish.size(); ++i) fs.fish[i] = state_.fishSelection[i].load();
+        saveFishingSettings(settingsFile_, fs);
+    }
+
+    ProcessState& state_;
+    AutomationEntryPoints automation_;
+    Win32Platform platform_;
+    MainSettings settings_;
+    Win32ByteFile settingsFile_;
+    Win32HotkeyRegistrar registrar_;
+    Win32UserDialogs dialogs_;
+    Win32DrawPanel panel_;
+    MessageMasks masks_;
+    MainWindow main_;
+    TrayHost tray_;
+    HotkeyWindow* hotkeyWindow_ = nullptr;
+};
+
+}  // namespace
+
+int runShell(ProcessState& state, AutomationEntryPoints automation) {
+    auto app = std::make_unique<ShellApp>(state, std::move(automation));
+    return app->run();
+}
+
+}  // namespace fr::win32
