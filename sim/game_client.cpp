@@ -48,6 +48,8 @@ std::string formatJournalEntry(const JournalEntry& e) {
         std::snprintf(line, sizeof line, "t=%u mouse msg=0x%04X wp=0x%08X lp=0x%08X cursor=%d,%d enabled=%d fg=%d",
                       e.time, e.message, e.wParam, e.lParam, e.cursor.x, e.cursor.y, e.enabled ? 1 : 0,
                       e.foreground ? 1 : 0);
+    } else if (e.kind == JournalEntry::Kind::Landed) {
+        std::snprintf(line, sizeof line, "t=%u landed cursor=%d,%d", e.time, e.cursor.x, e.cursor.y);
     } else {
         std::snprintf(line, sizeof line, "t=%u key vk=0x%02X %s cursor=%d,%d enabled=%d fg=%d", e.time,
                       static_cast<unsigned>(e.virtualKey), e.up ? "up" : "down", e.cursor.x, e.cursor.y,
@@ -155,6 +157,12 @@ void GameClient::applyDueMoves(std::uint32_t now) {
         state_.cursor = pending_.front().to;
         pending_.pop_front();
         ++revision_;
+        JournalEntry e;
+        e.kind = JournalEntry::Kind::Landed;
+        e.time = now;
+        e.cursor = state_.cursor;
+        e.enabled = state_.enabled;
+        record(e);
     }
 }
 

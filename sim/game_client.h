@@ -25,7 +25,8 @@ inline constexpr int kClientHeight = 480;
 inline constexpr int kCursorSpriteOffset = 16;
 
 struct JournalEntry {
-    enum class Kind { Mouse, Key };
+    // Landed: a late cursor (setCursorLag) reached the point of an earlier move.
+    enum class Kind { Mouse, Key, Landed };
     Kind kind = Kind::Mouse;
     std::uint32_t time = 0;
     std::uint32_t message = 0;  // mouse: the window message

@@ -31,13 +31,28 @@ BOOL CALLBACK collectAll(HWND window, LPARAM list) {
 }
 }  // namespace
 
+// A window DC kept across a move of another process's window keeps its old
+// origin under wine (Windows updates it). The window's own client origin is
+// the truth; a DC that disagrees with it is read through a fresh one.
+static bool clientOriginOf(HWND window, POINT& out) {
+    out = POINT{0, 0};
+    return window != nullptr && ClientToScreen(window, &out);
+}
+
 ColorRef Win32Platform::getPixel(DeviceContext dc, int x, int y) {
+    const HWND window = WindowFromDC(toHdc(dc));
+    POINT kept{};
+    POINT actual{};
+    if (clientOriginOf(window, actual) && GetDCOrgEx(toHdc(dc), &kept) && (kept.x != actual.x || kept.y != actual.y)) {
+        win32::ScopedGetDC fresh(window);
+        if (fresh.get() != nullptr) return static_cast<ColorRef>(GetPixel(fresh.get(), x, y));
+    }
     return static_cast<ColorRef>(GetPixel(toHdc(dc), x, y));
 }
 
 bool Win32Platform::dcOrigin(DeviceContext dc, Point& origin) {
     POINT p{};
-    if (!GetDCOrgEx(toHdc(dc), &p)) return false;
+    if (!clientOriginOf(WindowFromDC(toHdc(dc)), p) && !GetDCOrgEx(toHdc(dc), &p)) return false;
     origin = Point{static_cast<int>(p.x), static_cast<int>(p.y)};
     return true;
 }

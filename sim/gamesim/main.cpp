@@ -1,0 +1,298 @@
+// gamesim.exe: simulated game clients on a real desktop, as test equipment and
+// for demonstrations. Each game window runs on a thread of its own with its
+// chat window, paints what its GameClient draws, handles mouse messages also
+// while disabled, and takes keys while it is in the foreground. Every input is
+// appended to a journal file, one line each, as it arrives.
+//
+//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed]
+//               [--journal FILE] [--lifetime-ms MS]
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game_texts.h"
+#include "platform/win32/gbk_text.h"
+#include "platform/win32/scoped_win.h"
+#include "sim/game_client.h"
+#include "sim/sim_texts.h"
+
+namespace {
+
+using fr::sim::GameClient;
+using fr::sim::kClientHeight;
+using fr::sim::kClientWidth;
+
+constexpr wchar_t kGameClass[] = L"WSGAME";
+constexpr wchar_t kChatClass[] = L"WSCHAT";
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT kFrameMs = 16;
+
+struct Options {
+    int count = 3;
+    std::vector<std::string> names;  // GBK
+    std::string server;              // GBK
+    std::string scenario = "plain";
+    std::wstring journal = L"gamesim-journal.txt";
+    DWORD lifetimeMs = 120000;
+};
+
+class Journal {
+public:
+    explicit Journal(const std::wstring& path) : file_(_wfopen(path.c_str(), L"w")) {}
+    ~Journal() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+    bool ok() const { return file_ != nullptr; }
+    void write(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (file_ == nullptr) return;
+        std::fputs(line.c_str(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);  // readers look while the program runs
+    }
+
+private:
+    std::mutex mutex_;
+    std::FILE* file_;
+};
+
+// One simulated client window; lives on its own thread.
+struct GameWindow {
+    GameClient game;
+    std::vector<fr::ColorRef> frame = std::vector<fr::ColorRef>(kClientWidth * kClientHeight);
+    std::vector<std::uint32_t> dib = std::vector<std::uint32_t>(kClientWidth * kClientHeight);
+    std::uint64_t drawnRevision = 0;
+    HWND window = nullptr;
+};
+
+fr::sim::HostView viewOf(HWND w) {
+    return fr::sim::HostView{GetTickCount(), IsWindowEnabled(w) != FALSE, GetForegroundWindow() == w};
+}
+
+// Draws into the DIB and repaints at once when the picture changed, so a
+// capture right after a handled message sees its effect.
+void repaintIfStale(GameWindow& g) {
+    const std::uint64_t revision = g.game.revision();
+    if (revision == g.drawnRevision) return;
+    fr::sim::Canvas canvas{kClientWidth, kClientHeight, g.frame.data()};
+    g.game.draw(canvas);
+    for (std::size_t i = 0; i < g.frame.size(); ++i) {
+        const fr::ColorRef c = g.frame[i];  // 0x00BBGGRR to a DIB pixel 0x00RRGGBB
+        g.dib[i] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    }
+    g.drawnRevision = revision;
+    InvalidateRect(g.window, nullptr, FALSE);
+    UpdateWindow(g.window);
+}
+
+void paint(GameWindow& g) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(g.window, &ps);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kClientWidth;
+    info.bmiHeader.biHeight = -kClientHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, kClientWidth, kClientHeight, 0, 0, 0, kClientHeight, g.dib.data(), &info,
+                      DIB_RGB_COLORS);
+    EndPaint(g.window, &ps);
+}
+
+LRESULT CALLBACK gameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    auto* g = reinterpret_cast<GameWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (g == nullptr) return DefWindowProcW(w, message, wParam, lParam);
+    switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEWHEEL:
+            g->game.mouseMessage(message, static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam),
+                                 viewOf(w));
+            repaintIfStale(*g);
+            return 0;
+        case WM_TIMER:
+            g->game.advanceTo(GetTickCount());
+            repaintIfStale(*g);
+            return 0;
+        case WM_PAINT: paint(*g); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_CLOSE: DestroyWindow(w); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcW(w, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK chatProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    return DefWindowProcW(w, message, wParam, lParam);
+}
+
+void registerClasses() {
+    WNDCLASSEXW game{};
+    game.cbSize = sizeof game;
+    game.lpfnWndProc = gameProc;
+    game.hInstance = GetModuleHandleW(nullptr);
+    game.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    game.lpszClassName = kGameClass;
+    RegisterClassExW(&game);
+    WNDCLASSEXW chat = game;
+    chat.lpfnWndProc = chatProc;
+    chat.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    chat.lpszClassName = kChatClass;
+    RegisterClassExW(&chat);
+}
+
+std::string title(const Options& o, int index) {
+    std::string t = fr::game_texts::kGameTitlePrefix;
+    t += fr::game_texts::kTitleSeparator;
+    t += o.server;
+    t += fr::game_texts::kTitleSeparator;
+    t += o.names[static_cast<std::size_t>(index)];
+    t += "[" + std::to_string(1000 + index) + "]";
+    return t;
+}
+
+// plain: the cursor follows every mouse point; offset: it shows 50 px left
+// of it; lag: 120 ms late; hidden: not drawn for the first 30 frames; mixed:
+// plain, offset and lag for the first three games, then plain again.
+void applyScenario(GameClient& game, const std::string& scenario, int index) {
+    const bool mixed = scenario == "mixed";
+    if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
+    if (scenario == "lag" || (mixed && index == 2)) game.setCursorLag(120);
+    if (scenario == "hidden") game.hideCursorForFrames(30);
+}
+
+// The thread of one game client: its window, its chat window, its messages.
+void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>& windows, std::mutex& windowsLock) {
+    GameWindow g;
+    applyScenario(g.game, o.scenario, index);
+    RECT r{0, 0, kClientWidth, kClientHeight};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    // Cascaded away from the tiles, so placing them shows.
+    const int x = 90 + index * 60;
+    const int y = 150 + index * 50;
+    g.window = CreateWindowExW(0, kGameClass, fr::win32::widenGbk(title(o, index)).c_str(), style, x, y,
+                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
+    if (g.window == nullptr) return;
+    const HWND chat = CreateWindowExW(
+        0, kChatClass, fr::win32::widenGbk(fr::game_texts::kChatWindowTitle).c_str(), WS_OVERLAPPEDWINDOW, x,
+        y + kClientHeight, 320, 150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const auto key = reinterpret_cast<std::uintptr_t>(g.window);
+    g.game.setJournalSink([&journal, key](const fr::sim::JournalEntry& e) {
+        journal.write("hwnd=" + std::to_string(key) + " " + fr::sim::formatJournalEntry(e));
+    });
+    SetWindowLongPtrW(g.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&g));
+    ShowWindow(chat, SW_SHOWNOACTIVATE);
+    ShowWindow(g.window, SW_SHOWNORMAL);
+    repaintIfStale(g);
+    SetTimer(g.window, kFrameTimer, kFrameMs, nullptr);
+    journal.write("ready hwnd=" + std::to_string(key) + " index=" + std::to_string(index));
+    {
+        std::lock_guard<std::mutex> lock(windowsLock);
+        windows.push_back(g.window);
+    }
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Keys reach the thread whether or not its window can take the
+        // focus (it is disabled while driven): they all go to the game.
+        const UINT m = msg.message;
+        if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) {
+            g.game.key(static_cast<int>(msg.wParam), m == WM_KEYUP || m == WM_SYSKEYUP, viewOf(g.window));
+            repaintIfStale(g);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    SetWindowLongPtrW(g.window, GWLP_USERDATA, 0);
+    if (IsWindow(chat)) DestroyWindow(chat);
+}
+
+std::vector<std::string> splitCommas(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        out.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
+bool parse(int argc, wchar_t** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::wstring value = argv[++i];
+        if (arg == L"--count") o.count = _wtoi(value.c_str());
+        else if (arg == L"--names") o.names = splitCommas(fr::win32::narrowToGbk(value));
+        else if (arg == L"--server") o.server = fr::win32::narrowToGbk(value);
+        else if (arg == L"--scenario") o.scenario = fr::win32::narrowToGbk(value);
+        else if (arg == L"--journal") o.journal = value;
+        else if (arg == L"--lifetime-ms") o.lifetimeMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        else return false;
+    }
+    if (o.count < 1 || o.count > 20) return false;
+    for (int k = static_cast<int>(o.names.size()); k < o.count; ++k) {
+        o.names.push_back(k < fr::sim_texts::kDefaultNameCount ? fr::sim_texts::kDefaultNames[k]
+                                                               : "sim" + std::to_string(k + 1));
+    }
+    if (o.server.empty()) o.server = fr::sim_texts::kDefaultServer;
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fputs("usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed] "
+                   "[--journal FILE] [--lifetime-ms MS]\n",
+                   stderr);
+        return 2;
+    }
+    Journal journal(o.journal);
+    if (!journal.ok()) {
+        std::fputs("gamesim: cannot open the journal file\n", stderr);
+        return 1;
+    }
+    registerClasses();
+    std::vector<HWND> windows;
+    std::mutex windowsLock;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < o.count; ++i) {
+        clients.emplace_back(runClient, std::cref(o), i, std::ref(journal), std::ref(windows), std::ref(windowsLock));
+    }
+    // The program ends when every window is closed, or after its lifetime.
+    std::thread lifetime([&] {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            Sleep(100);
+            std::lock_guard<std::mutex> lock(windowsLock);
+            if (GetTickCount() - start >= o.lifetimeMs) {
+                for (HWND w : windows) PostMessageW(w, WM_CLOSE, 0, 0);
+                return;
+            }
+            bool anyOpen = windows.empty();
+            for (HWND w : windows) anyOpen = anyOpen || IsWindow(w);
+            if (!anyOpen) return;
+        }
+    });
+    for (auto& t : clients) t.join();
+    lifetime.join();
+    return 0;
+}
