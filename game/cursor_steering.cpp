@@ -38,12 +38,14 @@ bool inBox(Point cursor, int x, int y, const Box& box) {
            cursor.y <= y + box.halfHeight;
 }
 
-void moveTo(Platform& p, WindowHandle w, Point to) { sendMouseMessage(p, w, to.x, to.y, MouseMessageKind::Move); }
+void moveTo(Platform& p, WindowHandle w, Point to) {
+    sendMouseMessage(p, w, to.x, to.y, MouseMessageKind::Move);
+}
 
 // The three passes of one attempt. With a box, it stops as soon as the
 // cursor is seen inside it; without, it always corrects towards the point.
-Attempt steerOnce(Platform& p, std::span<const std::uint8_t> signature, WindowHandle w, DeviceContext dc, int x,
-                  int y, const std::optional<Box>& box) {
+Attempt steerOnce(Platform& p, std::span<const std::uint8_t> signature, WindowHandle w, DeviceContext dc, int x, int y,
+                  const std::optional<Box>& box) {
     const Point start = steeringStartPoint(x, y);
     Point mouse = start;
     moveTo(p, w, mouse);
@@ -101,10 +103,14 @@ Point steer(Platform& p, std::span<const std::uint8_t> signature, WindowHandle w
 
 Point steeringStartPoint(int x, int y) {
     Point s{x, y};
-    if (x < 60) s.x = x + 40;
-    else if (x > 550) s.x = x - 40;
-    if (y < 50) s.y = y + 40;
-    else if (y > 400) s.y = y - 40;
+    if (x < 60)
+        s.x = x + 40;
+    else if (x > 550)
+        s.x = x - 40;
+    if (y < 50)
+        s.y = y + 40;
+    else if (y > 400)
+        s.y = y - 40;
     return s;
 }
 
@@ -115,8 +121,8 @@ bool moveCursorIntoBox(Platform& p, std::span<const std::uint8_t> signature, Win
     return true;
 }
 
-bool moveCursorTo(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc,
-                  int& x, int& y, bool writeBack) {
+bool moveCursorTo(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc, int& x,
+                  int& y, bool writeBack) {
     if (signature.empty()) return false;
     const Point mouse = steer(p, signature, window, dc, x, y, std::nullopt);
     if (writeBack) {

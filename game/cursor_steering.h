@@ -25,7 +25,7 @@ bool moveCursorIntoBox(Platform& p, std::span<const std::uint8_t> signature, Win
 // Steers towards the exact point (x, y). With writeBack, x and y receive the
 // last mouse point after the final correction. Restarts and the empty
 // signature as above.
-bool moveCursorTo(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc,
-                  int& x, int& y, bool writeBack);
+bool moveCursorTo(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc, int& x,
+                  int& y, bool writeBack);
 
 }  // namespace fr

@@ -38,12 +38,18 @@ int tileOf(Point clientOrigin, int windowTop, bool wide) {
 // The window position of a tile for a window whose frame offset is (dx, dy).
 Point tilePosition(int tile, int dx, int dy, bool wide) {
     switch (tile) {
-        case 1: return {dx, dy};
-        case 2: return {dx + 640, dy};
-        case 3: return wide ? Point{dx + 1280, dy} : Point{dx, 480};
-        case 4: return wide ? Point{dx, 480} : Point{dx + 640, 480};
-        case 5: return {dx + 640, 480};
-        default: return {dx + 1280, 480};
+        case 1:
+            return {dx, dy};
+        case 2:
+            return {dx + 640, dy};
+        case 3:
+            return wide ? Point{dx + 1280, dy} : Point{dx, 480};
+        case 4:
+            return wide ? Point{dx, 480} : Point{dx + 640, 480};
+        case 5:
+            return {dx + 640, 480};
+        default:
+            return {dx + 1280, 480};
     }
 }
 
@@ -162,7 +168,9 @@ std::string roleNameFromTitleText(std::string_view title) {
     return nameAndId[0];
 }
 
-std::string roleNameFromTitle(Platform& p, WindowHandle window) { return roleNameFromTitleText(p.windowTitle(window)); }
+std::string roleNameFromTitle(Platform& p, WindowHandle window) {
+    return roleNameFromTitleText(p.windowTitle(window));
+}
 
 bool isGameWindow(Platform& p, WindowHandle window) {
     if (p.windowClassName(window) != game_texts::kGameWindowClass) return false;
@@ -196,13 +204,21 @@ void setChatWindowVisible(Platform& p, WindowHandle window, bool hide) {
     }
 }
 
-void hideWindowByHandle(Platform& p, WindowHandle window) { p.showWindow(window, false); }
+void hideWindowByHandle(Platform& p, WindowHandle window) {
+    p.showWindow(window, false);
+}
 
-void showWindowByHandle(Platform& p, WindowHandle window) { p.showWindow(window, true); }
+void showWindowByHandle(Platform& p, WindowHandle window) {
+    p.showWindow(window, true);
+}
 
-void setTopmost(Platform& p, WindowHandle window) { p.setTopmost(window, true); }
+void setTopmost(Platform& p, WindowHandle window) {
+    p.setTopmost(window, true);
+}
 
-void clearTopmost(Platform& p, WindowHandle window) { p.setTopmost(window, false); }
+void clearTopmost(Platform& p, WindowHandle window) {
+    p.setTopmost(window, false);
+}
 
 void moveWindowKeepSize(Platform& p, WindowHandle window, int x, int y) {
     Rect r;

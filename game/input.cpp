@@ -40,21 +40,35 @@ private:
 
 void sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessageKind kind) {
     switch (kind) {
-        case MouseMessageKind::Move: send(p, window, kWmMouseMove, 0, x, y); break;
-        case MouseMessageKind::LeftDown: send(p, window, kWmLButtonDown, 0, x, y); break;
-        case MouseMessageKind::LeftUp: send(p, window, kWmLButtonUp, 0, x, y); break;
+        case MouseMessageKind::Move:
+            send(p, window, kWmMouseMove, 0, x, y);
+            break;
+        case MouseMessageKind::LeftDown:
+            send(p, window, kWmLButtonDown, 0, x, y);
+            break;
+        case MouseMessageKind::LeftUp:
+            send(p, window, kWmLButtonUp, 0, x, y);
+            break;
         case MouseMessageKind::LeftClick:
             send(p, window, kWmLButtonDown, 0, x, y);
             send(p, window, kWmLButtonUp, 0, x, y);
             break;
-        case MouseMessageKind::RightDown: send(p, window, kWmRButtonDown, 0, x, y); break;
-        case MouseMessageKind::RightUp: send(p, window, kWmRButtonUp, 0, x, y); break;
+        case MouseMessageKind::RightDown:
+            send(p, window, kWmRButtonDown, 0, x, y);
+            break;
+        case MouseMessageKind::RightUp:
+            send(p, window, kWmRButtonUp, 0, x, y);
+            break;
         case MouseMessageKind::RightClick:
             send(p, window, kWmRButtonDown, 0, x, y);
             send(p, window, kWmRButtonUp, 0, x, y);
             break;
-        case MouseMessageKind::MiddleDown: send(p, window, kWmMButtonDown, kMkMButton, x, y); break;
-        case MouseMessageKind::MiddleUp: send(p, window, kWmMButtonUp, 0, x, y); break;
+        case MouseMessageKind::MiddleDown:
+            send(p, window, kWmMButtonDown, kMkMButton, x, y);
+            break;
+        case MouseMessageKind::MiddleUp:
+            send(p, window, kWmMButtonUp, 0, x, y);
+            break;
         case MouseMessageKind::MiddleClick:
             send(p, window, kWmMButtonDown, kMkMButton, x, y);
             send(p, window, kWmMButtonUp, 0, x, y);
@@ -72,9 +86,8 @@ void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind) {
     if (kind == MouseMessageKind::LeftClick || kind == MouseMessageKind::RightClick) {
         const bool left = kind == MouseMessageKind::LeftClick;
         sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftDown : MouseMessageKind::RightDown);
-        Held button([&] {
-            sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftUp : MouseMessageKind::RightUp);
-        });
+        Held button(
+            [&] { sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftUp : MouseMessageKind::RightUp); });
         p.sleep(p.randomBetween(100, 150));
         button.release();
     } else {
@@ -89,17 +102,20 @@ void lockedClickAtCursor(Platform& p, std::mutex& inputLock, WindowHandle window
     std::lock_guard<std::mutex> hold(inputLock);
     p.setForegroundWindow(window);
     sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftDown : MouseMessageKind::RightDown);
-    Held button([&] {
-        sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftUp : MouseMessageKind::RightUp);
-    });
+    Held button(
+        [&] { sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftUp : MouseMessageKind::RightUp); });
     p.sleep(100);
     button.release();
     p.sleep(100);
 }
 
-void keyDown(Platform& p, int virtualKey) { p.keyEvent(virtualKey, false); }
+void keyDown(Platform& p, int virtualKey) {
+    p.keyEvent(virtualKey, false);
+}
 
-void keyUp(Platform& p, int virtualKey) { p.keyEvent(virtualKey, true); }
+void keyUp(Platform& p, int virtualKey) {
+    p.keyEvent(virtualKey, true);
+}
 
 void keyTap(Platform& p, int virtualKey) {
     keyDown(p, virtualKey);

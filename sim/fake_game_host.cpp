@@ -43,8 +43,8 @@ WindowHandle FakeGameHost::addGame(Point clientOrigin, std::string_view server, 
                                    std::string_view id) {
     const std::uint32_t thread = nextThread_++;
     const WindowHandle window =
-        platform_.addTitledWindow(game_texts::kGameWindowClass, gameWindowTitle(server, name, id), thread,
-                                  clientOrigin, Size{kClientWidth, kClientHeight});
+        platform_.addTitledWindow(game_texts::kGameWindowClass, gameWindowTitle(server, name, id), thread, clientOrigin,
+                                  Size{kClientWidth, kClientHeight});
     const WindowHandle chat = platform_.addTitledWindow(
         kChatWindowClass, game_texts::kChatWindowTitle, thread,
         Point{clientOrigin.x, clientOrigin.y + kClientHeight - kChatSize.height}, kChatSize, bgr(200, 200, 200));
@@ -79,22 +79,24 @@ WindowHandle FakeGameHost::chatWindow(WindowHandle window) const {
     return it == games_.end() ? 0 : it->second.chat;
 }
 
-void FakeGameHost::minimise(WindowHandle window, bool minimised) { platform_.window(window).minimised = minimised; }
+void FakeGameHost::minimise(WindowHandle window, bool minimised) {
+    platform_.window(window).minimised = minimised;
+}
 
 WindowHandle FakeGameHost::cover(WindowHandle window) {
     Point origin;
     platform_.dcOrigin(platform_.dcOf(window), origin);
-    return platform_.addTitledWindow("Cover", "cover", 1, origin, Size{kClientWidth, kClientHeight},
-                                     bgr(0, 0, 0));
+    return platform_.addTitledWindow("Cover", "cover", 1, origin, Size{kClientWidth, kClientHeight}, bgr(0, 0, 0));
 }
 
 // Through the desktop's read hook, under its lock like the reads, so the two
 // locks are always taken desktop first, then game.
-void FakeGameHost::refresh() { platform_.refreshPixels(); }
+void FakeGameHost::refresh() {
+    platform_.refreshPixels();
+}
 
 HostView FakeGameHost::viewOf(WindowHandle window) {
-    return HostView{platform_.tickCount(), platform_.isWindowEnabled(window),
-                    platform_.foregroundWindow() == window};
+    return HostView{platform_.tickCount(), platform_.isWindowEnabled(window), platform_.foregroundWindow() == window};
 }
 
 void FakeGameHost::redrawStale() {

@@ -29,8 +29,7 @@ public:
 
     // A game window with its client origin at clientOrigin (screen), on a
     // thread of its own; texts are GBK.
-    WindowHandle addGame(Point clientOrigin, std::string_view server, std::string_view name,
-                         std::string_view id = "1");
+    WindowHandle addGame(Point clientOrigin, std::string_view server, std::string_view name, std::string_view id = "1");
     GameClient& game(WindowHandle window);
     WindowHandle chatWindow(WindowHandle window) const;
 

@@ -21,16 +21,29 @@ Point unpack(std::uint32_t lParam) {
 
 bool buttonAction(std::uint32_t message, std::uint32_t wParam, MouseAction& out) {
     switch (message) {
-        case kWmLButtonDown: out = MouseAction::LeftDown; return true;
-        case kWmLButtonUp: out = MouseAction::LeftUp; return true;
-        case kWmRButtonDown: out = MouseAction::RightDown; return true;
-        case kWmRButtonUp: out = MouseAction::RightUp; return true;
-        case kWmMButtonDown: out = MouseAction::MiddleDown; return true;
-        case kWmMButtonUp: out = MouseAction::MiddleUp; return true;
+        case kWmLButtonDown:
+            out = MouseAction::LeftDown;
+            return true;
+        case kWmLButtonUp:
+            out = MouseAction::LeftUp;
+            return true;
+        case kWmRButtonDown:
+            out = MouseAction::RightDown;
+            return true;
+        case kWmRButtonUp:
+            out = MouseAction::RightUp;
+            return true;
+        case kWmMButtonDown:
+            out = MouseAction::MiddleDown;
+            return true;
+        case kWmMButtonUp:
+            out = MouseAction::MiddleUp;
+            return true;
         case kWmMouseWheel:
             out = static_cast<std::int16_t>(wParam >> 16) > 0 ? MouseAction::WheelForward : MouseAction::WheelBack;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -83,7 +96,9 @@ void BackgroundLayer::draw(Canvas& canvas, const ClientState&) const {
     }
 }
 
-GameClient::GameClient() { layers_.push_back(std::make_unique<BackgroundLayer>()); }
+GameClient::GameClient() {
+    layers_.push_back(std::make_unique<BackgroundLayer>());
+}
 
 void GameClient::addLayer(std::unique_ptr<Layer> layer) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -91,8 +106,7 @@ void GameClient::addLayer(std::unique_ptr<Layer> layer) {
     ++revision_;
 }
 
-void GameClient::mouseMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam,
-                              const HostView& host) {
+void GameClient::mouseMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam, const HostView& host) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.now = host.now;
     state_.enabled = host.enabled;

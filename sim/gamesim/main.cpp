@@ -126,11 +126,19 @@ LRESULT CALLBACK gameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) no
             g->game.advanceTo(GetTickCount());
             repaintIfStale(*g);
             return 0;
-        case WM_PAINT: paint(*g); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_CLOSE: DestroyWindow(w); return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProcW(w, message, wParam, lParam);
+        case WM_PAINT:
+            paint(*g);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_CLOSE:
+            DestroyWindow(w);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(w, message, wParam, lParam);
     }
 }
 
@@ -183,13 +191,13 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
     // Cascaded away from the tiles, so placing them shows.
     const int x = 90 + index * 60;
     const int y = 150 + index * 50;
-    g.window = CreateWindowExW(0, kGameClass, fr::win32::widenGbk(title(o, index)).c_str(), style, x, y,
-                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+    g.window =
+        CreateWindowExW(0, kGameClass, fr::win32::widenGbk(title(o, index)).c_str(), style, x, y, r.right - r.left,
+                        r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (g.window == nullptr) return;
-    const HWND chat = CreateWindowExW(
-        0, kChatClass, fr::win32::widenGbk(fr::game_texts::kChatWindowTitle).c_str(), WS_OVERLAPPEDWINDOW, x,
-        y + kClientHeight, 320, 150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND chat = CreateWindowExW(0, kChatClass, fr::win32::widenGbk(fr::game_texts::kChatWindowTitle).c_str(),
+                                      WS_OVERLAPPEDWINDOW, x, y + kClientHeight, 320, 150, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
     const auto key = reinterpret_cast<std::uintptr_t>(g.window);
     g.game.setJournalSink([&journal, key](const fr::sim::JournalEntry& e) {
         journal.write("hwnd=" + std::to_string(key) + " " + fr::sim::formatJournalEntry(e));
@@ -238,13 +246,20 @@ bool parse(int argc, wchar_t** argv, Options& o) {
         const std::wstring arg = argv[i];
         if (i + 1 >= argc) return false;
         const std::wstring value = argv[++i];
-        if (arg == L"--count") o.count = _wtoi(value.c_str());
-        else if (arg == L"--names") o.names = splitCommas(fr::win32::narrowToGbk(value));
-        else if (arg == L"--server") o.server = fr::win32::narrowToGbk(value);
-        else if (arg == L"--scenario") o.scenario = fr::win32::narrowToGbk(value);
-        else if (arg == L"--journal") o.journal = value;
-        else if (arg == L"--lifetime-ms") o.lifetimeMs = static_cast<DWORD>(_wtoi(value.c_str()));
-        else return false;
+        if (arg == L"--count")
+            o.count = _wtoi(value.c_str());
+        else if (arg == L"--names")
+            o.names = splitCommas(fr::win32::narrowToGbk(value));
+        else if (arg == L"--server")
+            o.server = fr::win32::narrowToGbk(value);
+        else if (arg == L"--scenario")
+            o.scenario = fr::win32::narrowToGbk(value);
+        else if (arg == L"--journal")
+            o.journal = value;
+        else if (arg == L"--lifetime-ms")
+            o.lifetimeMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        else
+            return false;
     }
     if (o.count < 1 || o.count > 20) return false;
     for (int k = static_cast<int>(o.names.size()); k < o.count; ++k) {
@@ -260,9 +275,10 @@ bool parse(int argc, wchar_t** argv, Options& o) {
 int wmain(int argc, wchar_t** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fputs("usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed] "
-                   "[--journal FILE] [--lifetime-ms MS]\n",
-                   stderr);
+        std::fputs(
+            "usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed] "
+            "[--journal FILE] [--lifetime-ms MS]\n",
+            stderr);
         return 2;
     }
     Journal journal(o.journal);

@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     check(sorted == expected, "names read from the titles");
     // Place in the order gamesim created them (by name), so tile i gets window i.
     std::sort(games.begin(), games.end(), [&](WindowHandle a, WindowHandle b) {
-        const auto ia = std::find(fr::sim_texts::kDefaultNames, fr::sim_texts::kDefaultNames + 3,
-                                  roleNameFromTitle(p, a));
-        const auto ib = std::find(fr::sim_texts::kDefaultNames, fr::sim_texts::kDefaultNames + 3,
-                                  roleNameFromTitle(p, b));
+        const auto ia =
+            std::find(fr::sim_texts::kDefaultNames, fr::sim_texts::kDefaultNames + 3, roleNameFromTitle(p, a));
+        const auto ib =
+            std::find(fr::sim_texts::kDefaultNames, fr::sim_texts::kDefaultNames + 3, roleNameFromTitle(p, b));
         return ia < ib;
     });
 
@@ -112,9 +112,8 @@ int main(int argc, char** argv) {
         dcs.push_back(dc);
         check(placeGameWindow(p, state.cursorSignature, w, dc, 1), "placed window " + std::to_string(i + 1));
         const Point o = clientOrigin(p, dc);
-        check(o == (Point{640 * static_cast<int>(i), 0}),
-              "client origin on tile " + std::to_string(i + 1) + ": " + std::to_string(o.x) + "," +
-                  std::to_string(o.y));
+        check(o == (Point{640 * static_cast<int>(i), 0}), "client origin on tile " + std::to_string(i + 1) + ": " +
+                                                              std::to_string(o.x) + "," + std::to_string(o.y));
         Rect r;
         p.windowRect(w, r);
         check(r.left <= o.x && r.top <= o.y && r.right >= o.x + 640 && r.bottom >= o.y + 480,
@@ -130,9 +129,9 @@ int main(int argc, char** argv) {
         for (const Line& l : journalOf(journal, games[i])) {
             if (l.has("msg=0x0200") && l.field("lp") == 240 * 65536 + 320) ++calibrationMoves;
         }
-        check(i == 0 ? calibrationMoves >= 1 : calibrationMoves == 0,
-              "calibration moves to (320, 240) in window " + std::to_string(i + 1) + ": " +
-                  std::to_string(calibrationMoves));
+        check(i == 0 ? calibrationMoves >= 1 : calibrationMoves == 0, "calibration moves to (320, 240) in window " +
+                                                                          std::to_string(i + 1) + ": " +
+                                                                          std::to_string(calibrationMoves));
     }
 
     // 4. Steer across the client of every window; the game's cursor ends in the
@@ -198,8 +197,8 @@ int main(int argc, char** argv) {
         const long hold = keys[2].field("t") - keys[1].field("t");
         const long gap2 = keys[3].field("t") - keys[2].field("t");
         // Real time under wine: the bounds 50-100 and 20-100, with slack for scheduling.
-        check(gap1 >= 40 && gap1 <= 140 && gap2 >= 40 && gap2 <= 140, "chord gaps " + std::to_string(gap1) +
-                                                                         " and " + std::to_string(gap2));
+        check(gap1 >= 40 && gap1 <= 140 && gap2 >= 40 && gap2 <= 140,
+              "chord gaps " + std::to_string(gap1) + " and " + std::to_string(gap2));
         check(hold >= 10 && hold <= 140, "tap hold " + std::to_string(hold));
         check(keys[0].has("enabled=0"), "keys reach the disabled window");
     }

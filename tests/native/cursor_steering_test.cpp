@@ -28,8 +28,8 @@ protected:
     std::vector<Point> moves() const {
         std::vector<Point> out;
         for (const auto& e : game.journal()) {
-            if (e.message == 0x200) out.push_back(Point{static_cast<int>(e.lParam & 0xFFFF),
-                                                        static_cast<int>(e.lParam >> 16)});
+            if (e.message == 0x200)
+                out.push_back(Point{static_cast<int>(e.lParam & 0xFFFF), static_cast<int>(e.lParam >> 16)});
         }
         return out;
     }
@@ -39,7 +39,7 @@ TEST(SteeringStartPoint, MovesTargetsNearAnEdgeInwardsStrictly) {
     struct Case {
         Point target, start;
     } cases[] = {
-        {{20, 20}, {60, 60}},    {{600, 450}, {560, 410}}, {{60, 50}, {60, 50}},
+        {{20, 20}, {60, 60}},     {{600, 450}, {560, 410}}, {{60, 50}, {60, 50}},
         {{550, 400}, {550, 400}}, {{59, 401}, {99, 361}},   {{551, 49}, {511, 89}},
     };
     for (const Case& c : cases) EXPECT_EQ(steeringStartPoint(c.target.x, c.target.y), c.start) << c.target.x;

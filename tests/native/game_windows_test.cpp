@@ -121,11 +121,8 @@ TEST_F(WindowsTest, ModeZeroPutsTheClientAreaOnTheScreen) {
     struct Case {
         Point origin, expected;
     } cases[] = {
-        {{-10, -20}, {0, 0}},
-        {{1300, 100}, {1280, 100}},
-        {{100, 700}, {100, 600}},
-        {{-3, 900}, {0, 600}},
-        {{50, 60}, {50, 60}},
+        {{-10, -20}, {0, 0}},  {{1300, 100}, {1280, 100}}, {{100, 700}, {100, 600}},
+        {{-3, 900}, {0, 600}}, {{50, 60}, {50, 60}},
     };
     for (const Case& c : cases) {
         const WindowHandle w = host.addGame(c.origin, "s", "n");

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "game/screen_reading.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
+#include "platform/win32/gbk_text.h"
+#include "tests/support/gbk.h"
 #include "tests/win32/test_window.h"
 
 namespace fr {
@@ -107,6 +111,74 @@ TEST(Win32Platform, SleepOutsideARunWaitsAndRandomStaysInBounds) {
         ASSERT_GE(v, 100);
         ASSERT_LE(v, 150);
     }
+}
+
+// The window operations on a real window and on the fake, step by step: the
+// fake must give the answers the desktop gives.
+TEST(Win32Platform, WindowOperationsAgreeWithTheFake) {
+    Win32Platform real;
+    PaintedPair pair(300, 200, 64, 48, 3, real.displaySize());
+    FakePlatform& fake = pair.fake;
+    const WindowHandle r = reinterpret_cast<WindowHandle>(pair.real.handle());
+    const WindowHandle f = pair.fakeWindow;
+    const std::string title = testing::gbk("梦幻西游 聊天窗口");
+    SetWindowTextW(pair.real.handle(), win32::widenGbk(title).c_str());
+    fake.window(f).title = title;
+    fake.window(f).threadId = real.windowThreadId(r);
+    EXPECT_EQ(real.windowTitle(r), title);
+    EXPECT_EQ(real.windowClassName(r), "FennrakePaintedWindow");
+
+    const auto listed = [](Platform& p, WindowHandle w) {
+        const auto v = p.visibleTopLevelWindows();
+        return std::find(v.begin(), v.end(), w) != v.end();
+    };
+    const auto ofThread = [](Platform& p, WindowHandle w) {
+        const auto v = p.threadWindows(p.windowThreadId(w));
+        return std::find(v.begin(), v.end(), w) != v.end();
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Platform&, WindowHandle)> act;
+        std::function<bool(Platform&, WindowHandle)> holds;
+    } steps[] = {
+        {"listed while visible", [](Platform&, WindowHandle) {}, listed},
+        {"hidden: not listed", [](Platform& p, WindowHandle w) { p.showWindow(w, false); },
+         [&](Platform& p, WindowHandle w) { return !listed(p, w) && ofThread(p, w); }},
+        {"shown again", [](Platform& p, WindowHandle w) { p.showWindow(w, true); }, listed},
+        {"topmost off", [](Platform& p, WindowHandle w) { p.setTopmost(w, false); },
+         [](Platform& p, WindowHandle w) { return !p.isTopmost(w); }},
+        {"topmost on", [](Platform& p, WindowHandle w) { p.setTopmost(w, true); },
+         [](Platform& p, WindowHandle w) { return p.isTopmost(w); }},
+        {"disabled", [](Platform& p, WindowHandle w) { p.enableWindow(w, false); },
+         [](Platform& p, WindowHandle w) { return !p.isWindowEnabled(w); }},
+        {"enabled", [](Platform& p, WindowHandle w) { p.enableWindow(w, true); },
+         [](Platform& p, WindowHandle w) { return p.isWindowEnabled(w) && !p.isIconic(w); }},
+    };
+    for (const Step& step : steps) {
+        step.act(real, r);
+        step.act(fake, f);
+        testing::PaintedWindow::pump();
+        EXPECT_TRUE(step.holds(real, r)) << "real: " << step.what;
+        EXPECT_TRUE(step.holds(fake, f)) << "fake: " << step.what;
+    }
+
+    // A move keeps the size; the DC got before it reads the new place.
+    const DeviceContext dc = real.getWindowDc(r);
+    Rect before;
+    ASSERT_TRUE(real.windowRect(r, before));
+    real.moveWindow(r, Rect{before.left + 30, before.top + 20, before.right + 30, before.bottom + 20});
+    testing::PaintedWindow::pump();
+    Rect after;
+    ASSERT_TRUE(real.windowRect(r, after));
+    EXPECT_EQ(after, (Rect{before.left + 30, before.top + 20, before.right + 30, before.bottom + 20}));
+    Point origin;
+    ASSERT_TRUE(real.dcOrigin(dc, origin));
+    EXPECT_EQ(origin, (Point{330, 220}));
+    Rect client;
+    ASSERT_TRUE(real.clientRect(r, client));
+    EXPECT_EQ(client, (Rect{0, 0, 64, 48}));
+    EXPECT_EQ(real.getPixel(dc, 0, 0), fake.getPixel(fake.dcOf(f), 0, 0));
+    real.releaseWindowDc(r, dc);
 }
 
 }  // namespace
