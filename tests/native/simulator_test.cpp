@@ -100,6 +100,9 @@ TEST_F(SimulatorTest, CursorKnobsOffsetLagAndHiddenFrames) {
     EXPECT_EQ(game.cursor(), (Point{250, 307}));
     platform.sleep(20);
     EXPECT_EQ(game.cursor(), (Point{100, 100}));
+    const JournalEntry landed = game.journal().back();
+    EXPECT_EQ(landed.kind, JournalEntry::Kind::Landed) << "the journal shows where a late cursor arrived";
+    EXPECT_EQ(landed.cursor, (Point{100, 100}));
 
     game.hideCursorForFrames(2);
     EXPECT_FALSE(game.cursorDrawn());
