@@ -116,17 +116,28 @@ TEST_F(SteeringTest, RestartsWhileTheCursorIsHiddenWithoutGrowingTheStack) {
     }
 }
 
-TEST_F(SteeringTest, AStopEndsEndlessRestartsAtOnce) {
-    game.hideCursorForFrames(1 << 30);
-    StopSource run;
-    RunBinding bind(run);
-    const std::uint32_t stopAt = platform.tickCount() + 5000;
-    const int listener = platform.onTimeAdvance([&](std::uint32_t now) {
-        if (now >= stopAt) run.requestStop();
-    });
-    EXPECT_THROW(moveCursorIntoBox(platform, kSignature, window, dc, 320, 240, 3, 3), RunStopped);
-    EXPECT_LT(platform.tickCount() - stopAt, 250u);
-    platform.removeTimeListener(listener);
+// A cursor that cannot be seen keeps steering in its restarts until the run
+// is stopped; the stop ends it at the next wait.
+TEST(SteeringFaults, AStopEndsEndlessRestartsAtOnce) {
+    enum class Fault { Hidden, Covered, Minimised, OffScreen };
+    for (Fault fault : {Fault::Hidden, Fault::Covered, Fault::Minimised, Fault::OffScreen}) {
+        FakePlatform platform{Size{1920, 1080}};
+        sim::FakeGameHost host{platform};
+        const WindowHandle window = host.addGame(fault == Fault::OffScreen ? Point{-300, 0} : Point{100, 50}, "s", "n");
+        if (fault == Fault::Hidden) host.game(window).hideCursorForFrames(1 << 30);
+        if (fault == Fault::Covered) host.cover(window);
+        if (fault == Fault::Minimised) host.minimise(window);
+        StopSource run;
+        RunBinding bind(run);
+        const std::uint32_t stopAt = platform.tickCount() + 5000;
+        platform.onTimeAdvance([&](std::uint32_t now) {
+            if (now >= stopAt) run.requestStop();
+        });
+        EXPECT_THROW(moveCursorIntoBox(platform, kSignature, window, platform.dcOf(window), 100, 100, 3, 3),
+                     RunStopped);
+        EXPECT_LT(platform.tickCount() - stopAt, 250u) << static_cast<int>(fault);
+        EXPECT_GT(host.game(window).journal().size(), 20u) << "restarts at random points";
+    }
 }
 
 TEST_F(SteeringTest, AnEmptySignatureIsNeverSearchedFor) {
