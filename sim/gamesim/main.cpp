@@ -4,7 +4,7 @@
 // while disabled, and takes keys while it is in the foreground. Every input is
 // appended to a journal file, one line each, as it arrives.
 //
-//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed]
+//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition]
 //               [--journal FILE] [--lifetime-ms MS]
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +17,9 @@
 #include "game/game_texts.h"
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
+#include "platform/win32/win32_draw_panel.h"
 #include "sim/game_client.h"
+#include "sim/recognition_scenario.h"
 #include "sim/sim_texts.h"
 
 namespace {
@@ -173,7 +175,9 @@ std::string title(const Options& o, int index) {
 
 // plain: the cursor follows every mouse point; offset: it shows 50 px left
 // of it; lag: 120 ms late; hidden: not drawn for the first 30 frames; mixed:
-// plain, offset and lag for the first three games, then plain again.
+// plain, offset and lag for the first three games, then plain again;
+// recognition: a map strip with coordinates, the fishing panel's icon and
+// message lines (sim/recognition_scenario.h).
 void applyScenario(GameClient& game, const std::string& scenario, int index) {
     const bool mixed = scenario == "mixed";
     if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
@@ -183,8 +187,12 @@ void applyScenario(GameClient& game, const std::string& scenario, int index) {
 
 // The thread of one game client: its window, its chat window, its messages.
 void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>& windows, std::mutex& windowsLock) {
+    // The game's text is drawn with the same GDI font as the program's masks;
+    // one panel per client thread, living longer than the client.
+    fr::Win32DrawPanel textPanel;
     GameWindow g;
     applyScenario(g.game, o.scenario, index);
+    if (o.scenario == "recognition") addRecognitionLayers(g.game, textPanel, fr::sim::recognitionScene(index));
     RECT r{0, 0, kClientWidth, kClientHeight};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRectEx(&r, style, FALSE, 0);
@@ -276,7 +284,7 @@ int wmain(int argc, wchar_t** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fputs(
-            "usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed] "
+            "usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition] "
             "[--journal FILE] [--lifetime-ms MS]\n",
             stderr);
         return 2;

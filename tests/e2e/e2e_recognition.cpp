@@ -1,0 +1,108 @@
+// End to end on a real desktop (wine + Xvfb): gamesim.exe runs the
+// "recognition" scenario in three game windows; this program, built from
+// fennrake's own recognition code on the Win32 platform, reads the map, the
+// map coordinates, the fishing panel's icon and the message lines, and checks
+// them against what the simulator drew. The message text on both sides goes
+// through the same GDI font, as on a user's desktop.
+//
+//   e2e_recognition.exe
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "automation/fishing_worker.h"
+#include "automation/message_lines.h"
+#include "game/bitmap_search.h"
+#include "game/game_windows.h"
+#include "game/maps.h"
+#include "platform/win32/scoped_win.h"
+#include "platform/win32/win32_draw_panel.h"
+#include "platform/win32/win32_platform.h"
+#include "shell/process_state.h"
+#include "sim/recognition_scenario.h"
+
+namespace {
+
+using namespace fr;
+
+int gFailures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++gFailures;
+}
+
+// gamesim numbers its windows' ids from 1000 in the order it made them.
+int sceneIndex(Platform& p, WindowHandle w) {
+    const std::string title = p.windowTitle(w);
+    const auto open = title.rfind('[');
+    return open == std::string::npos ? -1 : std::atoi(title.c_str() + open + 1) - 1000;
+}
+
+}  // namespace
+
+int main() {
+    Win32Platform p;
+    ProcessState state;
+    Win32DrawPanel panel;
+    const MessageMasks masks = buildMessageMasks(panel);
+
+    std::vector<WindowHandle> games;
+    for (int i = 0; i < 150 && games.size() < 3; ++i) {
+        games = listGameWindows(p);
+        if (games.size() < 3) Sleep(100);
+    }
+    check(games.size() == 3, "three game windows found");
+    if (games.size() != 3) return 1;
+    std::sort(games.begin(), games.end(),
+              [&](WindowHandle a, WindowHandle b) { return sceneIndex(p, a) < sceneIndex(p, b); });
+
+    // Side by side and on top, so every pixel read is the game's own.
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        moveWindowKeepSize(p, games[i], 660 * static_cast<int>(i), 0);
+        setTopmost(p, games[i]);
+    }
+    Sleep(500);
+
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const WindowHandle w = games[i];
+        const sim::RecognitionScene& scene = sim::recognitionScene(sceneIndex(p, w));
+        const std::string name = "window " + std::to_string(i + 1) + ": ";
+        const DeviceContext dc = p.getWindowDc(w);
+
+        check(detectStartMap(p, dc) == scene.map, name + "map " + std::to_string(scene.map));
+        check(isOnMap(p, dc, scene.map), name + "isOnMap");
+        int x = -1;
+        int y = -1;
+        const int shown = readMapCoordinates(p, dc, &x, &y);
+        check(shown == 1 && x == scene.coordinates.x && y == scene.coordinates.y,
+              name + "coordinates " + std::to_string(x) + "," + std::to_string(y));
+
+        FishingWorker worker{WorkerContext{p, state, masks, panel}};
+        worker.gameWindow = w;
+        worker.gameDc = dc;
+        const bool panelShown = findFishingPanel(p, dc, worker.viewTop, worker.panelTop);
+        check(panelShown == scene.panelIcon.has_value(), name + "fishing panel icon found where drawn");
+        if (scene.panelIcon) check(worker.panelTop == scene.panelIcon->y - 8, name + "panelTop");
+
+        for (const sim::SceneLine& line : scene.lines) {
+            worker.columnX = line.columnX;
+            for (std::size_t k = 0; k < line.chars.size(); ++k) {
+                const CellMask cell = worker.captureLineCellMask(static_cast<std::int32_t>(k + 1), line.line);
+                check(cellMasksEqual(cell, masks.of(line.chars[k])),
+                      name + "column " + std::to_string(line.columnX) + " line " + std::to_string(line.line) +
+                          " cell " + std::to_string(k + 1));
+            }
+            const CellMask after =
+                worker.captureLineCellMask(static_cast<std::int32_t>(line.chars.size() + 1), line.line);
+            check(cellMasksEqual(after, masks.blank), name + "blank cell after the text");
+        }
+        p.releaseWindowDc(w, dc);
+        clearTopmost(p, w);
+        PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
+    }
+    std::printf("%d failure(s)\n", gFailures);
+    return gFailures == 0 ? 0 : 1;
+}
