@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/win32/hotkey_window.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/scoped_win.h"
+#include "sim/sim_texts.h"
 #include "tests/support/gbk.h"
 
 namespace fr {
@@ -142,6 +144,13 @@ protected:
     }
 
     void TearDown() override {
+        for (PROCESS_INFORMATION* pi : {&gamesim_}) {
+            if (pi->hProcess == nullptr) continue;
+            TerminateProcess(pi->hProcess, 0);
+            WaitForSingleObject(pi->hProcess, 5000);
+            CloseHandle(pi->hProcess);
+            CloseHandle(pi->hThread);
+        }
         if (process_.hProcess != nullptr) {
             if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
             WaitForSingleObject(process_.hProcess, 5000);
@@ -225,10 +234,49 @@ protected:
         return windowsPath(std::getenv("FR_E2E_WORK")) + L"\\" + name;
     }
 
+    // gamesim.exe with the default characters, its game windows shown.
+    void startGames(int count) {
+        const std::wstring gamesim = windowsPath(std::getenv("FR_GAMESIM_EXE"));
+        std::wstring cmd = L"\"" + gamesim + L"\" --count " + std::to_wstring(count) +
+                           L" --lifetime-ms 60000 --journal \"" + dir_ + L"\\journal.txt\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(
+            CreateProcessW(gamesim.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.c_str(), &si, &gamesim_));
+        int shown = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                shown = 0;
+                for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    if (IsWindowVisible(w) && std::wstring(cls) == L"WSGAME") ++shown;
+                }
+                return shown == count;
+            },
+            15000));
+    }
+
+    // Drops a slot's list down (the program refills it) and reads its items.
+    static std::vector<std::string> dropDownItems(HWND main, int slot) {
+        HWND box = GetDlgItem(main, win32::kSlotFirst + slot - 1);
+        SendMessageW(main, WM_COMMAND, MAKEWPARAM(win32::kSlotFirst + slot - 1, CBN_DROPDOWN),
+                     reinterpret_cast<LPARAM>(box));
+        std::vector<std::string> items;
+        const int n = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t text[256] = {};
+            SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(narrowToGbk(text));
+        }
+        return items;
+    }
+
     std::wstring dir_;
     std::wstring exe_;
     std::wstring settingsPath_;
     PROCESS_INFORMATION process_{};
+    PROCESS_INFORMATION gamesim_{};
 };
 
 // The file that defaults write into an empty file: the hotkeys at start-up,
@@ -330,6 +378,32 @@ TEST_F(ShellE2E, TheHotkeyWindowRegistersAndSavesATypedCombination) {
     EXPECT_FALSE(RegisterHotKey(nullptr, 7, 0, VK_F8));
     EXPECT_EQ(GetLastError(), 1409u);
     EXPECT_EQ(readSettings(), gbk("[程序]\r\n启动功能键=0\r\n终止功能键=0\r\n终止键=35\r\n启动键=119\r\n"));
+    confirmExit(main);
+}
+
+TEST_F(ShellE2E, ATeamSlotListsTheGameWindowsNotChosenInAnotherSlot) {
+    startGames(3);
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> slot1 = dropDownItems(main, 1);
+    ASSERT_EQ(slot1.size(), 4u);
+    EXPECT_EQ(slot1[0], "");
+    std::vector<std::string> names(slot1.begin() + 1, slot1.end());
+    std::vector<std::string> expected(sim_texts::kDefaultNames, sim_texts::kDefaultNames + 3);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    // The first character chosen in slot 1 is no longer offered in slot 6.
+    const std::string chosen = slot1[1];
+    choose(main, win32::kSlotFirst, 1);
+    const std::vector<std::string> slot6 = dropDownItems(main, 6);
+    EXPECT_EQ(slot6.size(), 3u);
+    EXPECT_EQ(std::count(slot6.begin(), slot6.end(), chosen), 0);
+    // Slot 1 still offers its own choice when it drops down again.
+    const std::vector<std::string> again = dropDownItems(main, 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), chosen), 1);
     confirmExit(main);
 }
 
