@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "game/le_bytes.h"
 #include "platform/platform.h"
 
 namespace fr {
@@ -84,7 +85,5 @@ inline int bmpRowSize(int width) { return (width * 3 + 3) / 4 * 4; }
 // A complete 24-bit BMP file of the pixels: rows bottom-up, zero padding.
 std::vector<std::uint8_t> buildBmp(const RawPixels& pixels);
 
-std::int32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset);
-void writeLe32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t value);
 
 }  // namespace fr

@@ -35,7 +35,6 @@ const char kTrayDownload[] = "打开下载地址";
 const char kTrayExit[] = "退出程序";
 const char kExitConfirmBefore[] = "您确认要退出【";
 const char kExitConfirmAfter[] = "】程序吗？";
-const char kInfoCaption[] = "信息：";
 
 const char kDisplayCheckIntro[] = "您好，检测到屏幕显示环境不符合。\r\n\r\n1、屏幕宽度 ";
 const char kDisplayHeight[] = "\r\n2、屏幕高度 ";

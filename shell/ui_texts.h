@@ -37,7 +37,6 @@ extern const char kTrayDownload[];  // 打开下载地址
 extern const char kTrayExit[];     // 退出程序
 extern const char kExitConfirmBefore[];  // 您确认要退出【
 extern const char kExitConfirmAfter[];   // 】程序吗？
-extern const char kInfoCaption[];        // 信息：
 
 // Display check.
 extern const char kDisplayCheckIntro[];  // 您好，检测到屏幕显示环境不符合。\r\n\r\n1、屏幕宽度

@@ -1,6 +1,7 @@
 #include "platform/win32/hotkey_window.h"
 
 #include "platform/win32/gbk_text.h"
+#include "platform/win32/ui_font.h"
 #include "shell/ui_texts.h"
 
 namespace fr::win32 {
@@ -57,8 +58,7 @@ void HotkeyWindow::runModal(HWND owner) {
                               (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
                               owner, nullptr, instance, this);
     if (window_ == nullptr) return;
-    font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"\u5b8b\u4f53");
+    font_ = createUiFont();
     auto make = [&](const wchar_t* cls, const std::string& text, DWORD st, int x, int y, int cw, int ch, int id,
                     DWORD ex) {
         HWND c = CreateWindowExW(ex, cls, widenGbk(text).c_str(), WS_CHILD | WS_VISIBLE | st, x, y, cw, ch, window_,

@@ -1,6 +1,7 @@
 #include "platform/win32/main_window.h"
 
 #include "platform/win32/gbk_text.h"
+#include "platform/win32/ui_font.h"
 #include "shell/fish_selection.h"
 #include "shell/ui_texts.h"
 
@@ -78,8 +79,7 @@ HWND MainWindow::control(const wchar_t* cls, const std::string& gbkText, DWORD s
 }
 
 void MainWindow::createControls() {
-    font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"\u5b8b\u4f53");
+    font_ = createUiFont();
     white_ = CreateSolidBrush(RGB(255, 255, 255));
     const DWORD comboStyle = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD checkStyle = BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP;

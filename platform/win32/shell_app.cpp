@@ -21,6 +21,7 @@
 #include "shell/main_settings.h"
 #include "shell/settings_file.h"
 #include "shell/team_slots.h"
+#include "shell/texts.h"
 #include "shell/ui_texts.h"
 #include "shell/update_check.h"
 
@@ -37,7 +38,7 @@ DisplayMode currentDisplayMode() {
 }
 
 int messageBox(const std::string& text, UINT flags) {
-    return MessageBoxW(nullptr, widenGbk(text).c_str(), widenGbk(texts::kInfoCaption).c_str(),
+    return MessageBoxW(nullptr, widenGbk(text).c_str(), widenGbk(texts::kDefaultCaption).c_str(),
                        flags | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
