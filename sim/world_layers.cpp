@@ -1,0 +1,516 @@
+#include "sim/world_layers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/game_panels.h"
+#include "game/input.h"
+#include "game/map_overlay.h"
+#include "game/screen_reading.h"
+
+namespace fr::sim {
+
+namespace {
+
+constexpr ColorRef kOverlayGround = bgr(60, 76, 92);
+constexpr ColorRef kOptionDialogGround = bgr(40, 24, 16);
+constexpr ColorRef kPanelGround = bgr(44, 60, 70);
+constexpr ColorRef kControlColour = bgr(90, 120, 150);
+constexpr ColorRef kMessageBoxGround = bgr(70, 90, 110);
+constexpr ColorRef kLowerGround = bgr(100, 110, 110);
+
+ColorRef colourOf(ColourTriple c) {
+    return bgr(c.blue, c.green, c.red);
+}
+
+bool within(Point p, Point centre, int halfWidth, int halfHeight) {
+    return std::abs(p.x - centre.x) <= halfWidth && std::abs(p.y - centre.y) <= halfHeight;
+}
+
+bool inside(Point p, const Rect& r) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+std::string point(Point p) {
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
+
+// A BMP file's pixels drawn with the top-left at (x, y).
+void drawBmp(Canvas& canvas, const std::vector<std::uint8_t>& bmp, int x, int y) {
+    if (bmp.size() < static_cast<std::size_t>(kBmpHeaderSize)) return;
+    const int w = readLe32(bmp, 18);
+    const int h = readLe32(bmp, 22);
+    const int row = bmpRowSize(w);
+    for (int r = 0; r < h; ++r) {
+        const std::size_t base = kBmpHeaderSize + static_cast<std::size_t>(h - 1 - r) * row;
+        for (int c = 0; c < w; ++c) {
+            const std::size_t i = base + static_cast<std::size_t>(c) * 3;
+            if (i + 2 < bmp.size()) canvas.set(x + c, y + r, bgr(bmp[i], bmp[i + 1], bmp[i + 2]));
+        }
+    }
+}
+
+}  // namespace
+
+// --- WorldLayer ---------------------------------------------------------------
+
+std::vector<std::string> WorldLayer::events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+void WorldLayer::setEventSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink_ = std::move(sink);
+}
+
+void WorldLayer::log(std::string line) {
+    if (sink_) sink_(line);
+    events_.push_back(std::move(line));
+}
+
+// --- WalkingLayer -------------------------------------------------------------
+
+WalkingLayer::WalkingLayer(MapLayer& display, Point start) : display_(display), position_(start), target_(start) {
+    display_.setPosition(start);
+}
+
+void WalkingLayer::setTarget(Point target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target_ = target;
+    log("walk to " + point(target));
+}
+
+Point WalkingLayer::position() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return position_;
+}
+
+bool WalkingLayer::step(ClientState& state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (position_ == target_) {
+        if (walking_) log("stopped at " + point(position_));
+        walking_ = false;
+        lastStep_ = state.now;
+        return false;
+    }
+    if (!walking_) {
+        walking_ = true;  // the first step is taken at once
+        lastStep_ = state.now - kWalkStepMs;
+    }
+    bool moved = false;
+    while (state.now - lastStep_ >= kWalkStepMs && position_ != target_) {
+        lastStep_ += kWalkStepMs;
+        if (position_.x != target_.x) position_.x += target_.x > position_.x ? 1 : -1;
+        if (position_.y != target_.y) position_.y += target_.y > position_.y ? 1 : -1;
+        moved = true;
+    }
+    if (moved) display_.setPosition(position_);
+    return moved;
+}
+
+// --- MapOverlayLayer ----------------------------------------------------------
+
+MapOverlayLayer::MapOverlayLayer(MapId map, WalkingLayer* walker) : map_(map), walker_(walker) {
+    const MapOverlayEntry* e = mapOverlayEntry(map);
+    anchor_ = e != nullptr ? e->anchor : Point{100, 100};
+    at_ = anchor_;
+    int left = anchor_.x;
+    int top = anchor_.y;
+    int right = anchor_.x + kOverlayStripPixels;
+    int bottom = anchor_.y + 1;
+    if (e != nullptr) {
+        for (const auto* sig : {&e->shown1, &e->shown2}) {
+            for (const SignaturePoint& sp : *sig) {
+                left = std::min(left, sp.x);
+                top = std::min(top, sp.y);
+                right = std::max(right, sp.x + 1);
+                bottom = std::max(bottom, sp.y + 1);
+            }
+        }
+    }
+    // Room left of the strip for the grip, and a margin all round.
+    relative_ = Rect{left - 16 - anchor_.x, top - 8 - anchor_.y, right + 8 - anchor_.x, bottom + 8 - anchor_.y};
+}
+
+void MapOverlayLayer::openAt(Point stripAt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    places_.push_back(stripAt);
+}
+
+bool MapOverlayLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+Point MapOverlayLayer::stripAt() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return at_;
+}
+
+Rect MapOverlayLayer::rectAt(Point stripAt) const {
+    return Rect{stripAt.x + relative_.left, stripAt.y + relative_.top, stripAt.x + relative_.right,
+                stripAt.y + relative_.bottom};
+}
+
+Point MapOverlayLayer::overlayPointOf(Point mapPoint) const {
+    const Rect r = rectAt(anchor_);
+    return Point{r.left + mapPoint.x, r.bottom - 1 - mapPoint.y};
+}
+
+void MapOverlayLayer::toggle(const char* how) {
+    shown_ = !shown_;
+    grab_.reset();
+    if (shown_) {
+        at_ = anchor_;
+        if (!places_.empty()) {
+            at_ = places_.front();
+            places_.pop_front();
+        }
+        log(std::string("open by ") + how + " at " + point(at_));
+    } else {
+        log(std::string("close by ") + how);
+    }
+    changed();
+}
+
+void MapOverlayLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    const Rect r = rectAt(at_);
+    canvas.fill(r.left, r.top, r.right, r.bottom, kOverlayGround);
+    const MapOverlayEntry* e = mapOverlayEntry(map_);
+    if (e == nullptr) return;
+    const Point shift{at_.x - anchor_.x, at_.y - anchor_.y};
+    for (const auto* sig : {&e->shown1, &e->shown2})
+        for (const SignaturePoint& sp : *sig)
+            canvas.set(sp.x + shift.x, sp.y + shift.y, bgr(sp.blue, sp.green, sp.red));
+    canvas.drawRun(at_.x, at_.y, e->strip);
+}
+
+bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (input.action == MouseAction::LeftUp && grab_) {
+        const Point from = at_;
+        at_ = Point{input.at.x - grab_->x, input.at.y - grab_->y};
+        grab_.reset();
+        log("drag " + point(from) + " to " + point(at_));
+        changed();
+        return true;
+    }
+    if (input.action != MouseAction::LeftDown) return shown_ && inside(input.at, rectAt(at_));
+    if (within(input.at, kMapButton, 4, 4)) {
+        toggle("map button");
+        return true;
+    }
+    if (!shown_ || !inside(input.at, rectAt(at_))) return false;
+    // The strip's row is the overlay's title bar: a press there grips it.
+    if (std::abs(input.at.y - at_.y) <= 3 && input.at.x < at_.x + kOverlayStripPixels) {
+        grab_ = Point{input.at.x - at_.x, input.at.y - at_.y};
+        return true;
+    }
+    const Rect r = rectAt(at_);
+    const Point target{input.at.x - r.left, r.bottom - 1 - input.at.y};
+    log("click map point " + point(target));
+    if (walker_ != nullptr) walker_->setTarget(target);
+    (void)state;
+    return true;
+}
+
+bool MapOverlayLayer::key(ClientState&, const KeyInput& input) {
+    if (input.virtualKey != kVkTab) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!input.up) toggle("Tab");
+    return true;
+}
+
+// --- OptionDialogLayer --------------------------------------------------------
+
+void OptionDialogLayer::open(Dialog dialog) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dialog_ = dialog;
+    changed();
+}
+
+void OptionDialogLayer::queueFollowUp(Dialog dialog) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    followUps_.push_back(dialog);
+}
+
+bool OptionDialogLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dialog_.has_value();
+}
+
+namespace {
+constexpr Rect kDialogRect{60, 230, 420, 396};
+}
+
+void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dialog_) return;
+    canvas.fill(kDialogRect.left, kDialogRect.top, kDialogRect.right, kDialogRect.bottom, kOptionDialogGround);
+    const int left = dialog_->markLeft ? kDialogMarkLefts[0] : kDialogMarkLefts[1];
+    for (int i = 0; i < 3; ++i) canvas.set(left + 10 * i, kDialogMarkRow, colourOf(kDialogMark));
+    for (int j = 0; j < dialog_->options; ++j) {
+        const int y = dialog_->lowestMarkerY - kOptionPitch * j;
+        canvas.fill(75, y - 1, 78, y + 1, colourOf(kOptionMarker));
+    }
+}
+
+bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dialog_ || !inside(input.at, kDialogRect)) return false;
+    if (input.action != MouseAction::LeftDown) return true;
+    int chosen = 0;
+    if (dialog_->options == 0) {
+        chosen = -1;
+    } else {
+        for (int j = 0; j < dialog_->options; ++j) {
+            const int y = dialog_->lowestMarkerY - 6 - kOptionPitch * j;
+            if (input.at.x >= 70 && input.at.x < 200 && std::abs(input.at.y - y) <= 7) chosen = j + 1;
+        }
+    }
+    if (chosen == 0) {
+        log("click beside the options at " + point(input.at));
+        return true;
+    }
+    if (dialog_->clicksIgnored > 0) {
+        --dialog_->clicksIgnored;
+        log("click ignored at " + point(input.at));
+        return true;
+    }
+    log(chosen > 0 ? "option " + std::to_string(chosen) : std::string("closed without option"));
+    dialog_.reset();
+    if (!followUps_.empty()) {
+        dialog_ = followUps_.front();
+        followUps_.pop_front();
+        log("follow-up dialog");
+    }
+    changed();
+    return true;
+}
+
+// --- SellingPanelLayer --------------------------------------------------------
+
+namespace {
+// The panel's rectangle and title bar relative to the title strip's first pixel.
+constexpr Rect kPanelRelative{-180, -8, 330, 292};
+constexpr Rect kTitleBarRelative{-70, -5, 300, 6};
+}  // namespace
+
+SellingPanelLayer::SellingPanelLayer(Point titleAt, bool controlLow, std::vector<std::vector<std::uint8_t>> pictures)
+    : at_(titleAt), controlLow_(controlLow), pictures_(std::move(pictures)) {}
+
+void SellingPanelLayer::setItems(std::vector<int> items) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_ = std::move(items);
+    if (items_.size() > static_cast<std::size_t>(kCells)) items_.resize(kCells);
+    changed();
+}
+
+std::vector<int> SellingPanelLayer::items() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return items_;
+}
+
+bool SellingPanelLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+void SellingPanelLayer::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = false;
+    changed();
+}
+
+Point SellingPanelLayer::titleAt() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return at_;
+}
+
+Point SellingPanelLayer::cellAt(int i) {
+    return Point{kSaleRow0.left + 6 + 50 * (i % kColumns), kSaleRow0.top + 4 + kSaleRowPitch * (i / kColumns)};
+}
+
+Point SellingPanelLayer::offset() const {
+    return Point{at_.x - kPanelAnchor.x, at_.y - kPanelAnchor.y};
+}
+
+void SellingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    const Point o = offset();
+    canvas.fill(at_.x + kPanelRelative.left, at_.y + kPanelRelative.top, at_.x + kPanelRelative.right,
+                at_.y + kPanelRelative.bottom, kPanelGround);
+    canvas.drawRun(at_.x, at_.y, panelTitlePattern());
+    canvas.fill(kPanelClosePoint.x - 3 + o.x, kPanelClosePoint.y - 3 + o.y, kPanelClosePoint.x + 4 + o.x,
+                kPanelClosePoint.y + 4 + o.y, kControlColour);
+    const Point control = controlLow_ ? kSaleControlLow : kSaleControlHigh;
+    canvas.fill(control.x - 20 + o.x, control.y - 4 + o.y, control.x + 21 + o.x, control.y + 5 + o.y, kControlColour);
+    canvas.fill(kSaleConfirm.x - 15 + o.x, kSaleConfirm.y - 4 + o.y, kSaleConfirm.x + 16 + o.x,
+                kSaleConfirm.y + 5 + o.y, kControlColour);
+    if (controlLow_)
+        for (const Point& t : kSaleControlTest) canvas.set(t.x + o.x, t.y + o.y, colourOf(kSaleControlTestColour));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const int picture = items_[i];
+        if (picture < 0 || picture >= static_cast<int>(pictures_.size())) continue;
+        const Point c = cellAt(static_cast<int>(i));
+        drawBmp(canvas, pictures_[static_cast<std::size_t>(picture)], c.x + o.x, c.y + o.y);
+    }
+}
+
+bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return false;
+    const Point o = offset();
+    const Point rel{input.at.x - o.x, input.at.y - o.y};  // as if the panel stood at its anchor
+    if (input.action == MouseAction::LeftUp && grab_) {
+        const Point from = at_;
+        at_ = Point{input.at.x - grab_->x, input.at.y - grab_->y};
+        grab_.reset();
+        log("drag " + point(from) + " to " + point(at_));
+        changed();
+        return true;
+    }
+    const Rect panel{at_.x + kPanelRelative.left, at_.y + kPanelRelative.top, at_.x + kPanelRelative.right,
+                     at_.y + kPanelRelative.bottom};
+    if (!inside(input.at, panel)) return false;
+    if (input.action != MouseAction::LeftDown) return true;
+    if (within(rel, kPanelClosePoint, 4, 4)) {
+        shown_ = false;
+        log("closed");
+        changed();
+        return true;
+    }
+    const Rect bar{at_.x + kTitleBarRelative.left, at_.y + kTitleBarRelative.top, at_.x + kTitleBarRelative.right,
+                   at_.y + kTitleBarRelative.bottom};
+    if (inside(input.at, bar)) {
+        grab_ = Point{input.at.x - at_.x, input.at.y - at_.y};
+        return true;
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Point c = cellAt(static_cast<int>(i));
+        if (rel.x >= c.x - 4 && rel.x < c.x + 40 && rel.y >= c.y - 4 && rel.y < c.y + 40) {
+            selected_ = static_cast<int>(i);
+            armed_ = false;
+            log("select cell " + std::to_string(i));
+            return true;
+        }
+    }
+    if (within(rel, controlLow_ ? kSaleControlLow : kSaleControlHigh, 20, 4)) {
+        armed_ = selected_.has_value();
+        log(armed_ ? "sale control" : "sale control without item");
+        return true;
+    }
+    if (within(rel, kSaleConfirm, 15, 4)) {
+        if (armed_ && selected_ && *selected_ < static_cast<int>(items_.size())) {
+            log("sold cell " + std::to_string(*selected_) + " picture " +
+                std::to_string(items_[static_cast<std::size_t>(*selected_)]));
+            items_.erase(items_.begin() + *selected_);
+            changed();
+        } else {
+            log("confirm without sale");
+        }
+        selected_.reset();
+        armed_ = false;
+        return true;
+    }
+    return true;
+}
+
+// --- MessageBoxLayer ----------------------------------------------------------
+
+namespace {
+constexpr int kBoxWidth = 311;
+constexpr int kBoxHeight = 70;
+}  // namespace
+
+void MessageBoxLayer::show(int place, int borderLength, std::optional<int> gap) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(boxes_, [&](const Box& b) { return b.place == place; });
+    boxes_.push_back(Box{place, borderLength, gap});
+    std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.place < b.place; });
+    changed();
+}
+
+std::vector<int> MessageBoxLayer::places() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> out;
+    for (const Box& b : boxes_) out.push_back(b.place);
+    return out;
+}
+
+void MessageBoxLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The lowest place is the newest box and lies on top.
+    for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+        const Point at = messageBoxPlace(it->place);
+        canvas.fill(at.x, at.y, at.x + kBoxWidth, at.y + kBoxHeight, kMessageBoxGround);
+        for (int i = 0; i < it->borderLength; ++i)
+            canvas.set(at.x + i, at.y, it->gap == i ? kMessageBoxGround : colourOf(kMessageBorderColour));
+        canvas.fill(at.x + 135, at.y + 14, at.x + 176, at.y + 25, kControlColour);
+    }
+}
+
+bool MessageBoxLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
+        const Point at = messageBoxPlace(it->place);
+        if (!inside(input.at, Rect{at.x, at.y, at.x + kBoxWidth, at.y + kBoxHeight})) continue;
+        if (input.action == MouseAction::LeftDown && within(input.at, Point{at.x + 155, at.y + 19}, 100, 10)) {
+            log("dismissed " + std::to_string(it->place));
+            boxes_.erase(it);
+            changed();
+        }
+        return true;
+    }
+    return false;
+}
+
+// --- LowerPanelLayer ----------------------------------------------------------
+
+LowerPanelLayer::LowerPanelLayer(bool shown, int chordsIgnored) : shown_(shown), ignored_(chordsIgnored) {}
+
+void LowerPanelLayer::setShown(bool shown, int chordsIgnored) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = shown;
+    ignored_ = chordsIgnored;
+    changed();
+}
+
+bool LowerPanelLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+void LowerPanelLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    canvas.fill(0, 410, 640, 480, kLowerGround);
+    for (int x : kLowerPanelColumns)
+        for (const SignaturePoint& sp : lowerPanelSignature(x)) canvas.set(sp.x, sp.y, bgr(sp.blue, sp.green, sp.red));
+}
+
+bool LowerPanelLayer::key(ClientState&, const KeyInput& input) {
+    constexpr int kVkC = 0x43;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (input.virtualKey == kVkAlt) {
+        altDown_ = !input.up;
+        return false;
+    }
+    if (input.virtualKey != kVkC || input.up || !altDown_) return false;
+    if (!shown_) return false;
+    if (ignored_ > 0) {
+        --ignored_;
+        log("Alt+C ignored");
+        return true;
+    }
+    shown_ = false;
+    log("closed by Alt+C");
+    changed();
+    return true;
+}
+
+}  // namespace fr::sim

@@ -1,0 +1,174 @@
+// The simulated game world that walking and the game's own windows need: the
+// map overlay (opened by Tab or the map button, dragged by its strip, a click
+// on it sets the walking target), the walking character driving the coordinate
+// display, NPC option dialogs, the selling panel with its items, the game's
+// message boxes and the lower panel. Every layer logs what the program did to
+// it, one line per event, for assertions.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/maps.h"
+#include "sim/recognition_layers.h"
+
+namespace fr::sim {
+
+// A layer with an event log (and an optional sink that gets each line as it is logged).
+class WorldLayer : public ChangingLayer {
+public:
+    std::vector<std::string> events() const;
+    void setEventSink(std::function<void(const std::string&)> sink);
+
+protected:
+    // Called with mutex_ held.
+    void log(std::string line);
+
+private:
+    std::vector<std::string> events_;
+    std::function<void(const std::string&)> sink_;
+};
+
+// The character walking on its map: one map unit per kWalkStepMs on each axis
+// towards the target; the coordinate display shows where it stands.
+class WalkingLayer : public WorldLayer {
+public:
+    static constexpr std::uint32_t kWalkStepMs = 150;
+    WalkingLayer(MapLayer& display, Point start);
+    void setTarget(Point target);
+    Point position() const;
+    void draw(Canvas&, const ClientState&) const override {}
+    bool step(ClientState& state) override;
+
+private:
+    MapLayer& display_;
+    Point position_;
+    Point target_;
+    std::uint32_t lastStep_ = 0;
+    bool walking_ = false;
+};
+
+// The overlay of one map. An opening shows it at the next place queued by
+// openAt (its strip's first pixel), else at the map's anchor.
+class MapOverlayLayer : public WorldLayer {
+public:
+    MapOverlayLayer(MapId map, WalkingLayer* walker);
+    void openAt(Point stripAt);  // queues the place of the next opening
+    bool shown() const;
+    Point stripAt() const;
+    // The client point of a map point when the overlay stands at its anchor.
+    Point overlayPointOf(Point mapPoint) const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+    bool key(ClientState& state, const KeyInput& input) override;
+
+private:
+    void toggle(const char* how);
+    Rect rectAt(Point stripAt) const;
+
+    MapId map_;
+    WalkingLayer* walker_;
+    Point anchor_;
+    Rect relative_;  // the overlay's rectangle relative to its strip's first pixel
+    bool shown_ = false;
+    Point at_;
+    std::deque<Point> places_;
+    std::optional<Point> grab_;
+};
+
+// An NPC option dialog: the dark mark at y 241, a red marker left of each
+// option (the lowest option's marker at lowestMarkerY, the others 16 pixels
+// apart upwards), or none. A click on an option closes it, after
+// clicksIgnored clicks that do nothing; a queued follow-up dialog then opens.
+class OptionDialogLayer : public WorldLayer {
+public:
+    struct Dialog {
+        int options = 3;  // 0: no markers, any click in the dialog closes it
+        int lowestMarkerY = 370;
+        int clicksIgnored = 0;
+        bool markLeft = true;  // the mark at x 80 (else at x 300)
+    };
+    void open(Dialog dialog);
+    void queueFollowUp(Dialog dialog);
+    bool shown() const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+
+private:
+    std::optional<Dialog> dialog_;
+    std::deque<Dialog> followUps_;
+};
+
+// The selling panel: title strip at `at`, 4 rows of 5 cells of item pictures
+// (BMP files), two sale controls, the close point. Selling an item removes it
+// and moves every later item one cell up.
+class SellingPanelLayer : public WorldLayer {
+public:
+    static constexpr int kColumns = 5;
+    static constexpr int kCells = 4 * kColumns;
+    SellingPanelLayer(Point titleAt, bool controlLow, std::vector<std::vector<std::uint8_t>> pictures);
+    // Fills the cells in order with items of the given picture indices.
+    void setItems(std::vector<int> items);
+    std::vector<int> items() const;
+    bool shown() const;
+    void close();
+    Point titleAt() const;
+    // The top-left pixel of cell i with the panel at its anchor.
+    static Point cellAt(int i);
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+
+private:
+    Point offset() const;  // from the anchor to where the panel stands
+
+    Point at_;
+    bool controlLow_;
+    std::vector<std::vector<std::uint8_t>> pictures_;
+    std::vector<int> items_;
+    bool shown_ = true;
+    std::optional<Point> grab_;
+    std::optional<int> selected_;
+    bool armed_ = false;
+};
+
+// The game's message boxes at the nine stacked places; a click on a box's
+// button removes it.
+class MessageBoxLayer : public WorldLayer {
+public:
+    // borderLength counts pixels from the place's x; gap (if any) is a border
+    // pixel drawn in another colour.
+    void show(int place, int borderLength = 311, std::optional<int> gap = std::nullopt);
+    std::vector<int> places() const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+
+private:
+    struct Box {
+        int place;
+        int borderLength;
+        std::optional<int> gap;
+    };
+    std::vector<Box> boxes_;
+};
+
+// The panel over the lower part of the screen; Alt+C closes it (after
+// chordsIgnored chords that do nothing).
+class LowerPanelLayer : public WorldLayer {
+public:
+    explicit LowerPanelLayer(bool shown, int chordsIgnored = 0);
+    void setShown(bool shown, int chordsIgnored = 0);
+    bool shown() const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool key(ClientState& state, const KeyInput& input) override;
+
+private:
+    bool shown_;
+    int ignored_;
+    bool altDown_ = false;
+};
+
+}  // namespace fr::sim
