@@ -4,7 +4,7 @@
 // while disabled, and takes keys while it is in the foreground. Every input is
 // appended to a journal file, one line each, as it arrives.
 //
-//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition]
+//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition|world]
 //               [--journal FILE] [--lifetime-ms MS]
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "platform/win32/win32_draw_panel.h"
 #include "sim/game_client.h"
 #include "sim/recognition_scenario.h"
+#include "sim/world_scenario.h"
 #include "sim/sim_texts.h"
 
 namespace {
@@ -178,6 +179,9 @@ std::string title(const Options& o, int index) {
 // plain, offset and lag for the first three games, then plain again;
 // recognition: a map strip with coordinates, the fishing panel's icon and
 // message lines (sim/recognition_scenario.h).
+// world: the lower panel, message boxes, an NPC option dialog, the selling
+// panel and the map overlay with a walking character (sim/world_scenario.h);
+// what the program does to them is journalled as "world" lines.
 void applyScenario(GameClient& game, const std::string& scenario, int index) {
     const bool mixed = scenario == "mixed";
     if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
@@ -210,6 +214,11 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
     g.game.setJournalSink([&journal, key](const fr::sim::JournalEntry& e) {
         journal.write("hwnd=" + std::to_string(key) + " " + fr::sim::formatJournalEntry(e));
     });
+    if (o.scenario == "world") {
+        addWorldLayers(g.game, fr::sim::worldScene(index), [&journal, key](const std::string& line) {
+            journal.write("hwnd=" + std::to_string(key) + " world " + line);
+        });
+    }
     SetWindowLongPtrW(g.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&g));
     ShowWindow(chat, SW_SHOWNOACTIVATE);
     ShowWindow(g.window, SW_SHOWNORMAL);
@@ -284,8 +293,8 @@ int wmain(int argc, wchar_t** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fputs(
-            "usage: gamesim [--count N] [--names a,b] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition] "
-            "[--journal FILE] [--lifetime-ms MS]\n",
+            "usage: gamesim [--count N] [--names a,b] [--server S] "
+            "[--scenario plain|offset|lag|hidden|mixed|recognition|world] [--journal FILE] [--lifetime-ms MS]\n",
             stderr);
         return 2;
     }
