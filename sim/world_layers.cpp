@@ -435,6 +435,12 @@ void MessageBoxLayer::show(int place, int borderLength, std::optional<int> gap) 
     changed();
 }
 
+void MessageBoxLayer::remove(int place) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(boxes_, [&](const Box& b) { return b.place == place; });
+    changed();
+}
+
 std::vector<int> MessageBoxLayer::places() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<int> out;

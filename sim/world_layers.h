@@ -142,6 +142,8 @@ public:
     // borderLength counts pixels from the place's x; gap (if any) is a border
     // pixel drawn in another colour.
     void show(int place, int borderLength = 311, std::optional<int> gap = std::nullopt);
+    // The box goes by itself (the game closed it).
+    void remove(int place);
     std::vector<int> places() const;
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "game/input.h"
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
 #include "sim/world_layers.h"
@@ -258,6 +259,22 @@ TEST_F(PanelsTest, MessageBoxStacksAreClickedAwayLowestPlaceFirst) {
     const auto ev = boxes->events();
     ASSERT_EQ(ev.size(), 10u);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(ev[static_cast<std::size_t>(i) + 1], "dismissed " + std::to_string(i));
+}
+
+// The box goes while the cursor is steered to it: nothing is clicked, and the
+// box still counts as found.
+TEST_F(PanelsTest, ABoxThatGoesWhileTheCursorIsSteeredIsNotClicked) {
+    auto* boxes = add(std::make_unique<sim::MessageBoxLayer>());
+    boxes->show(0);
+    platform.advance(20);
+    bool removed = false;
+    platform.onTimeAdvance([&](std::uint32_t) {
+        if (!removed) boxes->remove(0);
+        removed = true;
+    });
+    EXPECT_EQ(dismissMessageBoxes(platform, state, window, dc), 1);
+    for (const auto& e : game.journal()) EXPECT_EQ(e.message, kWmMouseMove) << "no button pressed";
+    EXPECT_TRUE(boxes->events().empty());
 }
 
 TEST_F(PanelsTest, ABorderShorterThanTheSearchNeedsIsNotTaken) {
