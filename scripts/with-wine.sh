@@ -70,4 +70,10 @@ else
   "$loader" wineboot >/dev/null 2>&1 || true
 fi
 
-"$@"
+# In the background, so an interrupt (Ctrl+C in the run command, a time limit)
+# reaches this script at once: it ends the command, then cleans up.
+"$@" &
+child=$!
+trap 'kill -INT "$child" 2>/dev/null; exit 130' INT
+trap 'kill -TERM "$child" 2>/dev/null; exit 143' TERM
+wait "$child"
