@@ -67,7 +67,9 @@ bool isLowerPanelShown(Platform& p, DeviceContext dc);
 // no lock, when the panel does not show.
 bool closePanel(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int maxPresses = 0);
 
-// How many presses the user-interface thread spends before it gives up on a window.
+// How many presses the user-interface thread spends before it gives up on a
+// window: each press waits up to a second for the panel, and the stop hotkey
+// is not handled meanwhile.
 inline constexpr int kClosePanelPressesOnUiThread = 5;
 
 bool isOptionDialogShown(Platform& p, DeviceContext dc);

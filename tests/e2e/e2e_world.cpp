@@ -37,6 +37,16 @@ void check(bool ok, const std::string& what) {
     if (!ok) ++gFailures;
 }
 
+// Counts the foreground switches that did not take at once, for the report.
+class CountingPlatform : public Win32Platform {
+public:
+    int refused = 0;
+    void setForegroundWindow(WindowHandle window) override {
+        Win32Platform::setForegroundWindow(window);
+        if (foregroundWindow() != window) ++refused;
+    }
+};
+
 int sceneIndex(Platform& p, WindowHandle w) {
     const std::string title = p.windowTitle(w);
     const auto open = title.rfind('[');
@@ -62,7 +72,7 @@ bool has(const std::vector<std::string>& events, const std::string& e) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string journal = argv[1];
-    Win32Platform p;
+    CountingPlatform p;
     ProcessState state;
     state.cursorSignature.set({152, 240, 224, 176, 156, 88});
 
@@ -87,7 +97,10 @@ int main(int argc, char** argv) {
         const std::string name = "window " + std::to_string(i + 1) + ": ";
         const DeviceContext dc = p.getWindowDc(w);
 
-        check(closePanel(p, state, w, dc, kClosePanelPressesOnUiThread), name + "lower panel closed");
+        // The workers' form, without a bound: on a real desktop another window
+        // may hold the foreground for a while, and nothing is typed until it
+        // is the game's.
+        check(closePanel(p, state, w, dc), name + "lower panel closed");
         check(dismissMessageBoxes(p, state, w, dc) == 1, name + "message boxes found");
         check(dismissMessageBoxes(p, state, w, dc) == 0, name + "no message box left");
         check(isOptionDialogShown(p, dc), name + "option dialog shown");
@@ -153,6 +166,7 @@ int main(int argc, char** argv) {
         clearTopmost(p, w);
         PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
     }
+    std::printf("foreground switches that did not take at once: %d\n", p.refused);
     std::printf("%d failure(s)\n", gFailures);
     return gFailures == 0 ? 0 : 1;
 }
