@@ -21,25 +21,13 @@
 #include "platform/win32/win32_platform.h"
 #include "shell/process_state.h"
 #include "sim/recognition_scenario.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using namespace fr;
-
-int gFailures = 0;
-
-void check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++gFailures;
-}
-
-// gamesim numbers its windows' ids from 1000 in the order it made them.
-int sceneIndex(Platform& p, WindowHandle w) {
-    const std::string title = p.windowTitle(w);
-    const auto open = title.rfind('[');
-    return open == std::string::npos ? -1 : std::atoi(title.c_str() + open + 1) - 1000;
-}
+using e2e::check;
+using e2e::sceneIndex;
 
 }  // namespace
 
@@ -49,22 +37,9 @@ int main() {
     Win32DrawPanel panel;
     const MessageMasks masks = buildMessageMasks(panel);
 
-    std::vector<WindowHandle> games;
-    for (int i = 0; i < 150 && games.size() < 3; ++i) {
-        games = listGameWindows(p);
-        if (games.size() < 3) Sleep(100);
-    }
+    const std::vector<WindowHandle> games = e2e::gameWindowsSideBySide(p, 3);
     check(games.size() == 3, "three game windows found");
     if (games.size() != 3) return 1;
-    std::sort(games.begin(), games.end(),
-              [&](WindowHandle a, WindowHandle b) { return sceneIndex(p, a) < sceneIndex(p, b); });
-
-    // Side by side and on top, so every pixel read is the game's own.
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        moveWindowKeepSize(p, games[i], 660 * static_cast<int>(i), 0);
-        setTopmost(p, games[i]);
-    }
-    Sleep(500);
 
     for (std::size_t i = 0; i < games.size(); ++i) {
         const WindowHandle w = games[i];
@@ -103,6 +78,5 @@ int main() {
         clearTopmost(p, w);
         PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
     }
-    std::printf("%d failure(s)\n", gFailures);
-    return gFailures == 0 ? 0 : 1;
+    return e2e::finish();
 }

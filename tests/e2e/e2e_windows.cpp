@@ -23,18 +23,12 @@
 #include "platform/win32/win32_platform.h"
 #include "shell/process_state.h"
 #include "sim/sim_texts.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using namespace fr;
-
-int gFailures = 0;
-
-void check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++gFailures;
-}
+using e2e::check;
 
 struct Line {
     std::string text;
@@ -213,6 +207,5 @@ int main(int argc, char** argv) {
         p.releaseWindowDc(games[i], dcs[i]);
     }
     for (WindowHandle w : games) PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
-    std::printf("%s (%d failures)\n", gFailures == 0 ? "PASS" : "FAIL", gFailures);
-    return gFailures == 0 ? 0 : 1;
+    return e2e::finish();
 }

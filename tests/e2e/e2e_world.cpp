@@ -24,18 +24,13 @@
 #include "shell/process_state.h"
 #include "sim/world_layers.h"
 #include "sim/world_scenario.h"
+#include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using namespace fr;
-
-int gFailures = 0;
-
-void check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++gFailures;
-}
+using e2e::check;
+using e2e::sceneIndex;
 
 // Counts the foreground switches that did not take at once, for the report.
 class CountingPlatform : public Win32Platform {
@@ -46,12 +41,6 @@ public:
         if (foregroundWindow() != window) ++refused;
     }
 };
-
-int sceneIndex(Platform& p, WindowHandle w) {
-    const std::string title = p.windowTitle(w);
-    const auto open = title.rfind('[');
-    return open == std::string::npos ? -1 : std::atoi(title.c_str() + open + 1) - 1000;
-}
 
 // The world events gamesim logged for a window.
 std::vector<std::string> worldEvents(const std::string& journal, WindowHandle w) {
@@ -76,20 +65,9 @@ int main(int argc, char** argv) {
     ProcessState state;
     state.cursorSignature.set({152, 240, 224, 176, 156, 88});
 
-    std::vector<WindowHandle> games;
-    for (int i = 0; i < 150 && games.size() < 2; ++i) {
-        games = listGameWindows(p);
-        if (games.size() < 2) Sleep(100);
-    }
+    const std::vector<WindowHandle> games = e2e::gameWindowsSideBySide(p, 2);
     check(games.size() == 2, "two game windows found");
     if (games.size() != 2) return 1;
-    std::sort(games.begin(), games.end(),
-              [&](WindowHandle a, WindowHandle b) { return sceneIndex(p, a) < sceneIndex(p, b); });
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        moveWindowKeepSize(p, games[i], 660 * static_cast<int>(i), 0);
-        setTopmost(p, games[i]);
-    }
-    Sleep(500);
 
     for (std::size_t i = 0; i < games.size(); ++i) {
         const WindowHandle w = games[i];
@@ -167,6 +145,5 @@ int main(int argc, char** argv) {
         PostMessageW(reinterpret_cast<HWND>(w), WM_CLOSE, 0, 0);
     }
     std::printf("foreground switches that did not take at once: %d\n", p.refused);
-    std::printf("%d failure(s)\n", gFailures);
-    return gFailures == 0 ? 0 : 1;
+    return e2e::finish();
 }

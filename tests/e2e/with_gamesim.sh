@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs gamesim.exe with three game windows in the background and the
-# end-to-end program against it, inside the wine session of the caller
-# (WINEPREFIX and DISPLAY set, as scripts/with-wine.sh does).
-#   e2e_windows.sh GAMESIM_EXE E2E_EXE
+# Runs gamesim.exe in the background with the given options and an end-to-end
+# program against it (given the journal's path), inside the caller's wine
+# session (WINEPREFIX and DISPLAY set, as scripts/with-wine.sh does).
+#   with_gamesim.sh GAMESIM_EXE E2E_EXE [GAMESIM OPTIONS...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 gamesim="$1"
 e2e="$2"
+shift 2
 work="$(mktemp -d)"
 sim_pid=""
 cleanup() {
@@ -16,12 +17,12 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-timeout 80 "$root/scripts/wine-run.sh" "$gamesim" --count 3 --scenario mixed --journal journal.txt --lifetime-ms 70000 \
+timeout 110 "$root/scripts/wine-run.sh" "$gamesim" "$@" --journal journal.txt --lifetime-ms 100000 \
   >gamesim.out 2>&1 &
 sim_pid=$!
 
 rc=0
-timeout 60 "$root/scripts/wine-run.sh" "$e2e" journal.txt || rc=$?
+timeout 90 "$root/scripts/wine-run.sh" "$e2e" journal.txt || rc=$?
 
 # The program closed the game windows; gamesim ends by itself.
 for _ in $(seq 1 50); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
