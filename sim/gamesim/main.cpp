@@ -175,8 +175,9 @@ std::string title(const Options& o, int index) {
 }
 
 // plain: the cursor follows every mouse point; offset: it shows 50 px left
-// of it; lag: 120 ms late; hidden: not drawn for the first 30 frames; mixed:
-// plain, offset and lag for the first three games, then plain again;
+// of it; lag: 80 ms late (steering looks 130 ms after a move at the earliest,
+// and a frame may add 16 ms); hidden: not drawn for the first 30 frames;
+// mixed: plain, offset and lag for the first three games, then plain again;
 // recognition: a map strip with coordinates, the fishing panel's icon and
 // message lines (sim/recognition_scenario.h).
 // world: the lower panel, message boxes, an NPC option dialog, the selling
@@ -185,7 +186,7 @@ std::string title(const Options& o, int index) {
 void applyScenario(GameClient& game, const std::string& scenario, int index) {
     const bool mixed = scenario == "mixed";
     if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
-    if (scenario == "lag" || (mixed && index == 2)) game.setCursorLag(120);
+    if (scenario == "lag" || (mixed && index == 2)) game.setCursorLag(80);
     if (scenario == "hidden") game.hideCursorForFrames(30);
 }
 

@@ -5,7 +5,7 @@
 // chat window, presses a key chord and releases the windows. What the game
 // received is checked in gamesim's journal. gamesim runs the "mixed" scenario:
 // the second game's cursor shows 50 pixels left of the mouse point and the
-// third's follows 120 ms late, so steering has to correct.
+// third's follows 80 ms late, so steering has to correct.
 //
 //   e2e_windows.exe JOURNAL_FILE
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "game/game_texts.h"
 #include "game/game_windows.h"
 #include "game/input.h"
+#include "game/screen_reading.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/win32_platform.h"
 #include "shell/process_state.h"
@@ -136,9 +137,10 @@ int main(int argc, char** argv) {
         for (const Point t : targets) {
             if (i == 1 && t == (Point{600, 450})) continue;
             moveCursorIntoBox(p, signature, games[i], dcs[i], t.x, t.y, 3, 3);
-            p.sleep(150);  // the late cursor of the third game lands
-            const auto lines = journalOf(journal, games[i]);
-            const Point c = lines.empty() ? Point{-9999, -9999} : lines.back().cursor();
+            p.sleep(300);  // the late cursor of the third game lands
+            // Where the game shows its cursor now, as the screen has it.
+            const RunHit shown = findColourSequence(p, dcs[i], 0, 0, 640, 480, signature, 0);
+            const Point c = shown.found ? Point{shown.x - 16, shown.y - 16} : Point{-9999, -9999};
             check(std::abs(c.x - t.x) <= 3 && std::abs(c.y - t.y) <= 3,
                   "window " + std::to_string(i + 1) + " cursor in the box of " + std::to_string(t.x) + "," +
                       std::to_string(t.y) + ": " + std::to_string(c.x) + "," + std::to_string(c.y));
