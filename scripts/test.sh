@@ -42,3 +42,11 @@ fi
 
 step "win32 tests under wine ($wine_build)"
 bash scripts/with-wine.sh bash -c "cd '$wine_build' && ctest --output-on-failure"
+
+# The shell's end-to-end test saved the main window and the hotkey window as
+# seen on the wine desktop; keep them as PNG files for people to look at.
+for shot in "$wine_build"/e2e-shell/*.bmp; do
+  [ -e "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png"
+  echo "screenshot: $shot -> ${shot%.bmp}.png"
+done
