@@ -12,41 +12,16 @@
 #include "game/input.h"
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/refusing_platform.h"
 #include "sim/world_layers.h"
+#include "sim/world_scenario.h"
 
 namespace fr {
 namespace {
 
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
 
-// A 10 x 10 item picture: the same top-left pixel for every kind, the rest
-// a pattern of the kind's own.
-std::vector<std::uint8_t> itemPicture(int kind) {
-    RawPixels px{10, 10, {}};
-    for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 10; ++x) {
-            const bool corner = x == 0 && y == 0;
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 200 : 20 + 60 * kind + 3 * x));
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 180 : 200 - 50 * kind + 5 * y));
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 40 : 90 + 40 * kind));
-        }
-    }
-    return buildBmp(px);
-}
-
-// Refuses the first `refusals` foreground switches, as when another program keeps the focus.
-class RefusingPlatform : public FakePlatform {
-public:
-    using FakePlatform::FakePlatform;
-    int refusals = 0;
-    void setForegroundWindow(WindowHandle window) override {
-        if (refusals > 0) {
-            --refusals;
-            return;
-        }
-        FakePlatform::setForegroundWindow(window);
-    }
-};
+using testing::RefusingPlatform;
 
 class PanelsTest : public ::testing::Test {
 protected:
@@ -173,7 +148,7 @@ class SellingTest : public PanelsTest {
 protected:
     sim::SellingPanelLayer* panel(Point at, bool low = true) {
         return add(std::make_unique<sim::SellingPanelLayer>(
-            at, low, std::vector<std::vector<std::uint8_t>>{itemPicture(0), itemPicture(1), itemPicture(2)}));
+            at, low, std::vector<std::vector<std::uint8_t>>{sim::worldItemPicture(0), sim::worldItemPicture(1), sim::worldItemPicture(2)}));
     }
 };
 
@@ -205,7 +180,7 @@ TEST_F(SellingTest, SellsEveryMatchingItemInAllFourRowsAndNothingElse) {
     for (bool low : {true, false}) {
         auto* p = panel(kPanelAnchor, low);
         p->setItems({1, 0, 2, 0, 0, 1, 1, 0, 2, 2, 0, 1, 0, 2, 1, 2, 1, 1, 2, 0});
-        sellMatchingItems(platform, state, window, dc, itemPicture(0));
+        sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
         EXPECT_EQ(p->items(), (std::vector<int>{1, 2, 1, 1, 2, 2, 1, 2, 1, 2, 1, 1, 2})) << low;
         for (const auto& e : p->events()) {
             if (e.rfind("sold", 0) == 0) {
@@ -222,7 +197,7 @@ TEST_F(SellingTest, SellsEveryMatchingItemInAllFourRowsAndNothingElse) {
 TEST_F(SellingTest, AnItemThatMovesUpAndDoesNotMatchIsNotSold) {
     auto* p = panel(kPanelAnchor);
     p->setItems({0, 1, 1});
-    sellMatchingItems(platform, state, window, dc, itemPicture(0));
+    sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
     EXPECT_EQ(p->items(), (std::vector<int>{1, 1}));
     int sold = 0;
     for (const auto& e : p->events()) sold += e.rfind("sold", 0) == 0;
@@ -235,7 +210,7 @@ TEST_F(SellingTest, MessageBoxesDuringASaleAreClickedAway) {
     boxes->show(0);
     boxes->show(1);
     p->setItems({0, 0});
-    sellMatchingItems(platform, state, window, dc, itemPicture(0));
+    sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
     EXPECT_TRUE(p->items().empty());
     EXPECT_TRUE(boxes->places().empty());
 }

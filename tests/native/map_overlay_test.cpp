@@ -13,6 +13,7 @@
 #include "game/input.h"
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/refusing_platform.h"
 #include "sim/world_layers.h"
 
 namespace fr {
@@ -20,19 +21,7 @@ namespace {
 
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
 
-// Refuses the first `refusals` foreground switches, as when another program keeps the focus.
-class RefusingPlatform : public FakePlatform {
-public:
-    using FakePlatform::FakePlatform;
-    int refusals = 0;
-    void setForegroundWindow(WindowHandle window) override {
-        if (refusals > 0) {
-            --refusals;
-            return;
-        }
-        FakePlatform::setForegroundWindow(window);
-    }
-};
+using testing::RefusingPlatform;
 
 class OverlayTest : public ::testing::Test {
 protected:
