@@ -5,7 +5,7 @@
 
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
-#include "platform/win32/shell_app.h"
+#include "app/shell_app.h"
 #include "shell/process_state.h"
 
 namespace {

@@ -9,14 +9,13 @@
 #include <span>
 #include <string>
 
+#include "automation/automation_state.h"
 #include "automation/message_lines.h"
 #include "game/screen_reading.h"
 #include "platform/draw_panel.h"
 #include "platform/platform.h"
 
 namespace fr {
-
-struct ProcessState;
 
 // The state a round asks of a fishing-panel control: 1 and 2 toggle A, 3 and
 // 4 toggle B, 5 to 7 the selector's left, middle and right button.
@@ -26,7 +25,7 @@ using PanelStateType = std::int32_t;
 // Later work adds its services here.
 struct WorkerContext {
     Platform& platform;
-    ProcessState& state;
+    AutomationState& state;
     const MessageMasks& masks;
     DrawPanel& drawPanel;  // the main window's hidden panel, under drawPanelLock
 };

@@ -18,12 +18,12 @@ bool matches(Platform& p, DeviceContext dc, Point at, ColourTriple c) {
     return pixelMatches(p, dc, at.x, at.y, c.blue, c.green, c.red);
 }
 
-bool steerIntoBox(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, Point at, int halfWidth,
+bool steerIntoBox(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point at, int halfWidth,
                   int halfHeight) {
     return moveCursorIntoBox(p, state.cursorSignature.bytes(), window, dc, at.x, at.y, halfWidth, halfHeight);
 }
 
-void steerTo(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, Point at) {
+void steerTo(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point at) {
     int x = at.x;
     int y = at.y;
     moveCursorTo(p, state.cursorSignature.bytes(), window, dc, x, y, false);
@@ -86,13 +86,13 @@ bool isLowerPanelShown(Platform& p, DeviceContext dc) {
     return false;
 }
 
-bool closePanel(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int maxPresses) {
+bool closePanel(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int maxPresses) {
     for (int presses = 0;; ++presses) {
         throwIfStopped();
         if (!isLowerPanelShown(p, dc)) return true;
         if (maxPresses > 0 && presses >= maxPresses) return false;
         {
-            std::lock_guard<std::mutex> hold(state.inputLock);
+            std::lock_guard<Lock> hold(state.inputLock);
             if (bringToForegroundForKeys(p, window)) pressKeyChord(p, kVkAlt, kVkC);
         }
         for (int i = 0; i < 10; ++i) {
@@ -112,7 +112,7 @@ bool isOptionDialogShown(Platform& p, DeviceContext dc) {
     return false;
 }
 
-int chooseDialogOption(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int n) {
+int chooseDialogOption(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int n) {
     const RunHit marker = findOptionMarker(p, dc);
     if (marker.found) {
         const Point target{kOptionX, marker.y - 6 - kOptionPitch * (n - 1)};
@@ -130,7 +130,7 @@ int chooseDialogOption(Platform& p, ProcessState& state, WindowHandle window, De
     }
 }
 
-int dragPanelToAnchor(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc) {
+int dragPanelToAnchor(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc) {
     const PixelRun title = panelTitlePattern();
     for (;;) {
         const RunHit hit = findColourSequence(p, dc, kPanelAnchor.x - kPanelReach, kPanelAnchor.y - kPanelReach,
@@ -148,7 +148,7 @@ int dragPanelToAnchor(Platform& p, ProcessState& state, WindowHandle window, Dev
     }
 }
 
-void sellMatchingItems(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, BmpTemplate picture) {
+void sellMatchingItems(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, BmpTemplate picture) {
     int k = 0;
     while (k < kSaleRows) {
         dismissMessageBoxes(p, state, window, dc);
@@ -183,7 +183,7 @@ void sellMatchingItems(Platform& p, ProcessState& state, WindowHandle window, De
     }
 }
 
-int dismissMessageBoxes(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc) {
+int dismissMessageBoxes(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc) {
     int found = 0;
     const std::vector<std::uint8_t>& border = messageBorder();
     for (int i = 0; i < kMessageBoxPlaces; ++i) {
@@ -197,7 +197,7 @@ int dismissMessageBoxes(Platform& p, ProcessState& state, WindowHandle window, D
     return found;
 }
 
-void closeAnchoredPanel(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc) {
+void closeAnchoredPanel(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc) {
     for (;;) {
         steerIntoBox(p, state, window, dc, kPanelClosePoint, 3, 3);
         clickAtCursor(p, window, MouseMessageKind::LeftClick);

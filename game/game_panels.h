@@ -11,7 +11,7 @@
 #include "game/bitmap_search.h"
 #include "game/screen_reading.h"
 #include "platform/platform.h"
-#include "shell/process_state.h"
+#include "game/game_shared.h"
 
 namespace fr {
 
@@ -65,7 +65,7 @@ bool isLowerPanelShown(Platform& p, DeviceContext dc);
 // false once that many presses have not closed it (the user-interface thread
 // must not hang on a window that never reacts). Returns true at once, taking
 // no lock, when the panel does not show.
-bool closePanel(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int maxPresses = 0);
+bool closePanel(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int maxPresses = 0);
 
 // How many presses the user-interface thread spends before it gives up on a
 // window: each press waits up to a second for the panel, and the stop hotkey
@@ -76,19 +76,19 @@ bool isOptionDialogShown(Platform& p, DeviceContext dc);
 
 // Clicks option n (1 = the lowest) until the dialog closes; 1, or 0 when the
 // dialog had no option marker and was closed by the click at (300, 313).
-int chooseDialogOption(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int n);
+int chooseDialogOption(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int n);
 
 // 1 with the title strip at the anchor (dragged there when found elsewhere
 // within reach), 0 when the strip is not found within reach.
-int dragPanelToAnchor(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc);
+int dragPanelToAnchor(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc);
 
 // Sells, row by row, every item of the anchored selling panel that matches the picture.
-void sellMatchingItems(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, BmpTemplate picture);
+void sellMatchingItems(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, BmpTemplate picture);
 
 // Clicks away the game's message boxes; 1 when at least one was found.
-int dismissMessageBoxes(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc);
+int dismissMessageBoxes(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc);
 
 // Clicks the selling panel's close point until the panel is gone.
-void closeAnchoredPanel(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc);
+void closeAnchoredPanel(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc);
 
 }  // namespace fr

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/process_state.h"
+#include "game/game_shared.h"
 
 namespace fr {
 

@@ -96,10 +96,10 @@ void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind) {
     p.sleep(120);
 }
 
-void lockedClickAtCursor(Platform& p, std::mutex& inputLock, WindowHandle window, MouseMessageKind kind) {
+void lockedClickAtCursor(Platform& p, Lock& inputLock, WindowHandle window, MouseMessageKind kind) {
     if (kind != MouseMessageKind::LeftClick && kind != MouseMessageKind::RightClick) return;
     const bool left = kind == MouseMessageKind::LeftClick;
-    std::lock_guard<std::mutex> hold(inputLock);
+    std::lock_guard<Lock> hold(inputLock);
     p.setForegroundWindow(window);
     sendMouseMessage(p, window, 0, 0, left ? MouseMessageKind::LeftDown : MouseMessageKind::RightDown);
     Held button(

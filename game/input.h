@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/lock.h"
 #include "platform/platform.h"
 
 namespace fr {
@@ -56,7 +57,7 @@ void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind);
 
 // A LeftClick or RightClick that first brings the window to the foreground,
 // all under inputLock, with fixed 100 ms holds. Any other kind sends nothing.
-void lockedClickAtCursor(Platform& p, std::mutex& inputLock, WindowHandle window, MouseMessageKind kind);
+void lockedClickAtCursor(Platform& p, Lock& inputLock, WindowHandle window, MouseMessageKind kind);
 
 void keyDown(Platform& p, int virtualKey);
 void keyUp(Platform& p, int virtualKey);

@@ -39,8 +39,8 @@ constexpr std::array<MapOverlayEntry, 3> kEntries{{
 
 // Tab under inputLock, only into the game window; the hold lasts until 100 ms
 // after the key so no other window's keys fall between the switch and the key.
-void pressTab(Platform& p, ProcessState& state, WindowHandle window, bool parkOnRightEdge) {
-    std::lock_guard<std::mutex> hold(state.inputLock);
+void pressTab(Platform& p, GameShared& state, WindowHandle window, bool parkOnRightEdge) {
+    std::lock_guard<Lock> hold(state.inputLock);
     if (bringToForegroundForKeys(p, window)) {
         keyTap(p, kVkTab);
         if (parkOnRightEdge) sendMouseMessage(p, window, 640, p.randomBetween(0, 480), MouseMessageKind::Move);
@@ -48,7 +48,7 @@ void pressTab(Platform& p, ProcessState& state, WindowHandle window, bool parkOn
     p.sleep(100);
 }
 
-void openOnce(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int method) {
+void openOnce(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int method) {
     if (method == kInputMouse) {
         moveCursorIntoBox(p, state.cursorSignature.bytes(), window, dc, kMapButton.x, kMapButton.y, 3, 3);
         clickAtCursor(p, window, MouseMessageKind::LeftClick);
@@ -72,7 +72,7 @@ int isMapOverlayShown(Platform& p, DeviceContext dc, MapId map) {
     return signatureMatches(p, dc, e->shown1) || signatureMatches(p, dc, e->shown2) ? 1 : 0;
 }
 
-void openMapOverlay(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, MapId map,
+void openMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, MapId map,
                     std::int32_t inputMethod) {
     if (isMapOverlayShown(p, dc, map) == 1) return;
     const MapOverlayEntry* e = mapOverlayEntry(map);
@@ -113,7 +113,7 @@ void openMapOverlay(Platform& p, ProcessState& state, WindowHandle window, Devic
     }
 }
 
-void closeMapOverlay(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, MapId map) {
+void closeMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, MapId map) {
     for (;;) {
         if (isMapOverlayShown(p, dc, map) != 1) return;
         pressTab(p, state, window, false);
@@ -157,7 +157,7 @@ Point walkingStepPoint(int currentX, int currentY, int targetX, int targetY, int
                  kCharacterPoint.y - kPixelsPerMapUnit * dy + offsetY};
 }
 
-void stepTowardsMapPoint(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int currentX,
+void stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
                          int currentY, int targetX, int targetY, int offsetX, int offsetY) {
     Point point = walkingStepPoint(currentX, currentY, targetX, targetY, offsetX, offsetY);
     moveCursorTo(p, state.cursorSignature.bytes(), window, dc, point.x, point.y, false);

@@ -10,7 +10,7 @@
 #include "game/maps.h"
 #include "game/screen_reading.h"
 #include "platform/platform.h"
-#include "shell/process_state.h"
+#include "game/game_shared.h"
 
 namespace fr {
 
@@ -44,11 +44,11 @@ int isMapOverlayShown(Platform& p, DeviceContext dc, MapId map);
 // Returns with the overlay's strip at its anchor, or at once (sending nothing)
 // when the overlay already counts as shown. Repeats openings and drags without
 // limit; a stop ends it.
-void openMapOverlay(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, MapId map,
+void openMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, MapId map,
                     std::int32_t inputMethod);
 
 // Returns once the overlay no longer counts as shown; always by Tab.
-void closeMapOverlay(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, MapId map);
+void closeMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, MapId map);
 
 // Returns when three coordinate readings 500 ms apart agree, or as soon as a
 // reading after the first fails.
@@ -59,7 +59,7 @@ void waitUntilStopped(Platform& p, DeviceContext dc);
 Point walkingStepPoint(int currentX, int currentY, int targetX, int targetY, int offsetX = 0, int offsetY = 0);
 
 // Steers the game cursor onto walkingStepPoint; does not click.
-void stepTowardsMapPoint(Platform& p, ProcessState& state, WindowHandle window, DeviceContext dc, int currentX,
+void stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
                          int currentY, int targetX, int targetY, int offsetX = 0, int offsetY = 0);
 
 }  // namespace fr

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/process_state.h"
+#include "automation/worker_settings.h"
 
 namespace fr {
 
@@ -19,7 +19,6 @@ inline constexpr int kFishKindCount = 10;
 inline constexpr std::uint8_t kFishSell = 2;
 inline constexpr std::uint8_t kFishKeep = 1;
 
-using FishSelection = std::array<std::atomic<std::uint8_t>, kFishSelectionSize>;
 using FishSelectionBytes = std::array<std::uint8_t, kFishSelectionSize>;
 using FishRow = std::array<bool, kFishKindCount>;  // box k-1 is fish kind k
 

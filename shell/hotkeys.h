@@ -10,9 +10,10 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/byte_file.h"
+#include "platform/byte_file.h"
+#include "platform/hotkey_registrar.h"
 #include "shell/process_state.h"
-#include "shell/user_dialogs.h"
+#include "platform/user_dialogs.h"
 
 namespace fr {
 
@@ -36,17 +37,6 @@ std::int32_t modifierFlags(std::int32_t modifierCode);
 std::string modifierPrefix(std::int32_t modifierCode);
 // One space, the prefix, the key's name: how a combination is shown.
 std::string combinationText(std::int32_t modifierCode, std::int32_t key);
-
-// RegisterHotKey and UnregisterHotKey on a window.
-class HotkeyRegistrar {
-public:
-    virtual ~HotkeyRegistrar() = default;
-    virtual bool registerHotkey(WindowHandle window, std::int32_t id, std::int32_t flags, std::int32_t key) = 0;
-    virtual void unregisterHotkey(WindowHandle window, std::int32_t id) = 0;
-    // The first successful registration of the run: from now on the window's
-    // procedure must hand WM_HOTKEY to dispatchHotkey.
-    virtual void firstRegistration(WindowHandle window) { (void)window; }
-};
 
 // The hotkey window while it is open.
 class HotkeyWindowView {

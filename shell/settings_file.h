@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/byte_file.h"
+#include "platform/byte_file.h"
 #include "shell/fish_selection.h"
 
 namespace fr {

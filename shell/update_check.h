@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/tcp_client.h"
-#include "shell/user_dialogs.h"
+#include "platform/tcp_client.h"
+#include "platform/user_dialogs.h"
 
 namespace fr {
 

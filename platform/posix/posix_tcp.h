@@ -1,7 +1,7 @@
 // The TCP client on POSIX sockets, for the native build and its tests.
 #pragma once
 
-#include "shell/tcp_client.h"
+#include "platform/tcp_client.h"
 
 namespace fr {
 

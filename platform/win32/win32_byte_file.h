@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/byte_file.h"
+#include "platform/byte_file.h"
 
 namespace fr::win32 {
 

@@ -1,9 +1,9 @@
 // RegisterHotKey and UnregisterHotKey on a window carried as a WindowHandle.
 // WM_HOTKEY reaches the window's own procedure, which hands the id to
-// dispatchHotkey (shell/hotkeys.h).
+// the shell's hotkey dispatch.
 #pragma once
 
-#include "shell/hotkeys.h"
+#include "platform/hotkey_registrar.h"
 
 namespace fr::win32 {
 

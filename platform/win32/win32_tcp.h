@@ -1,7 +1,7 @@
 // The update check's TCP client on Winsock.
 #pragma once
 
-#include "shell/tcp_client.h"
+#include "platform/tcp_client.h"
 
 namespace fr::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/user_dialogs.h"
+#include "platform/user_dialogs.h"
 
 namespace fr::win32 {
 

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
 
     // 6. A key chord into the foreground window, under inputLock.
     {
-        std::lock_guard<std::mutex> hold(state.inputLock);
+        std::lock_guard<fr::Lock> hold(state.inputLock);
         // Showing the chat window activates it in gamesim's thread a little
         // later; the switch below must not race with that activation.
         p.sleep(300);

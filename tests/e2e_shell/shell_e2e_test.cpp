@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/win32/gbk_text.h"
-#include "platform/win32/hotkey_window.h"
-#include "platform/win32/main_window.h"
+#include "app/hotkey_window.h"
+#include "app/main_window.h"
 #include "platform/win32/scoped_win.h"
 #include "sim/sim_texts.h"
 #include "tests/support/gbk.h"

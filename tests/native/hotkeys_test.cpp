@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/memory_byte_file.h"
+#include "platform/fake/memory_byte_file.h"
 #include "shell/texts.h"
 #include "tests/support/gbk.h"
 #include "tests/support/shell_fakes.h"

@@ -102,7 +102,7 @@ TEST_F(InputTest, ClickAtCursorHoldsWithinItsBoundsAndWaits120) {
 }
 
 TEST_F(InputTest, LockedClickHoldsInputLockAndSetsTheForegroundFirst) {
-    std::mutex inputLock;
+    Lock inputLock;
     std::vector<bool> lockHeld;
     std::vector<bool> foreground;
     auto& w = platform.window(window);
@@ -140,7 +140,7 @@ TEST_F(InputTest, LockedClickHoldsInputLockAndSetsTheForegroundFirst) {
 }
 
 TEST_F(InputTest, AStopDuringAHoldStillReleasesTheButtonAndTheLock) {
-    std::mutex inputLock;
+    Lock inputLock;
     StopSource run;
     RunBinding bind(run);
     auto& w = platform.window(window);

@@ -58,7 +58,7 @@ protected:
     WindowHandle window = host.addGame(Point{100, 50}, "s", "n");
     DeviceContext dc = platform.dcOf(window);
     sim::GameClient& game = host.game(window);
-    ProcessState state;
+    GameShared state;
     sim::MapLayer* coordinates = nullptr;
     sim::WalkingLayer* walker = nullptr;
     sim::MapOverlayLayer* overlay = nullptr;

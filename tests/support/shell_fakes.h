@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/hotkeys.h"
-#include "shell/user_dialogs.h"
+#include "platform/user_dialogs.h"
 
 namespace fr::testing {
 

@@ -15,7 +15,7 @@
 #include "platform/win32/win32_hotkeys.h"
 #include "platform/win32/win32_tcp.h"
 #include "platform/win32/win32_user_dialogs.h"
-#include "shell/memory_byte_file.h"
+#include "platform/fake/memory_byte_file.h"
 #include "shell/settings_file.h"
 #include "shell/update_check.h"
 #include "tests/support/gbk.h"

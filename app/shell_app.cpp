@@ -1,4 +1,4 @@
-#include "platform/win32/shell_app.h"
+#include "app/shell_app.h"
 
 #include <memory>
 #include <thread>
@@ -7,9 +7,9 @@
 #include "game/game_windows.h"
 #include "game/input.h"
 #include "platform/win32/gbk_text.h"
-#include "platform/win32/hotkey_window.h"
-#include "platform/win32/main_window.h"
-#include "platform/win32/tray.h"
+#include "app/hotkey_window.h"
+#include "app/main_window.h"
+#include "app/tray.h"
 #include "platform/win32/win32_byte_file.h"
 #include "platform/win32/win32_draw_panel.h"
 #include "platform/win32/win32_hotkeys.h"
@@ -18,7 +18,7 @@
 #include "platform/win32/win32_user_dialogs.h"
 #include "shell/display_check.h"
 #include "shell/hotkeys.h"
-#include "shell/main_settings.h"
+#include "automation/worker_settings.h"
 #include "shell/settings_file.h"
 #include "shell/team_slots.h"
 #include "shell/texts.h"
@@ -98,7 +98,7 @@ public:
         : state_(state),
           automation_(std::move(automation)),
           settingsFile_(settingsFilePath(state)),
-          main_(state, settings_, mainHooks()),
+          main_(state, state.settings, mainHooks()),
           tray_(trayHooks()) {}
 
     int run() {
@@ -241,7 +241,6 @@ private:
     ProcessState& state_;
     AutomationEntryPoints automation_;
     Win32Platform platform_;
-    MainSettings settings_;
     Win32ByteFile settingsFile_;
     Win32HotkeyRegistrar registrar_;
     Win32UserDialogs dialogs_;

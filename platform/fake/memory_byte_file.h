@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/byte_file.h"
+#include "platform/byte_file.h"
 
 namespace fr {
 

@@ -1,4 +1,4 @@
-#include "shell/memory_byte_file.h"
+#include "platform/fake/memory_byte_file.h"
 
 namespace fr {
 

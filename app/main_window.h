@@ -2,7 +2,7 @@
 // the alarm, input and flashing-fish choices, the two check boxes, the help
 // text and the hotkey button. Plain Win32; every control is a child of the
 // main window (the group boxes only frame them), so their notifications arrive
-// here. What the workers read is mirrored into MainSettings on every change.
+// here. What the workers read is mirrored into WorkerSettings on every change.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32/scoped_win.h"
-#include "shell/main_settings.h"
+#include "automation/worker_settings.h"
 #include "shell/process_state.h"
 
 namespace fr::win32 {
@@ -51,7 +51,7 @@ public:
     static constexpr int kClientWidth = 437;
     static constexpr int kClientHeight = 313;
 
-    MainWindow(ProcessState& state, MainSettings& settings, MainWindowHooks hooks);
+    MainWindow(ProcessState& state, WorkerSettings& settings, MainWindowHooks hooks);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -90,7 +90,7 @@ private:
     void mirrorSettings();
 
     ProcessState& state_;
-    MainSettings& settings_;
+    WorkerSettings& settings_;
     MainWindowHooks hooks_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;

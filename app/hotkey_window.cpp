@@ -1,4 +1,4 @@
-#include "platform/win32/hotkey_window.h"
+#include "app/hotkey_window.h"
 
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/ui_font.h"

@@ -1,4 +1,4 @@
-#include "platform/win32/tray.h"
+#include "app/tray.h"
 
 #include <shellapi.h>
 

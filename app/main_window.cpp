@@ -1,4 +1,4 @@
-#include "platform/win32/main_window.h"
+#include "app/main_window.h"
 
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/ui_font.h"
@@ -17,7 +17,7 @@ constexpr int kComboListHeight = 160;  // the dropped-down list below the 20-pix
 
 }  // namespace
 
-MainWindow::MainWindow(ProcessState& state, MainSettings& settings, MainWindowHooks hooks)
+MainWindow::MainWindow(ProcessState& state, WorkerSettings& settings, MainWindowHooks hooks)
     : state_(state), settings_(settings), hooks_(std::move(hooks)) {}
 
 MainWindow::~MainWindow() {

@@ -1,0 +1,50 @@
+// What the fishing automation shares between the user-interface thread, the
+// workers and their click threads: the per-run lists of the driven windows,
+// the team lists, the workers' locks and the settings the workers read. The
+// program's process-wide state holds one of these; the shell fills it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "automation/stable_list.h"
+#include "automation/worker_settings.h"
+#include "game/game_shared.h"
+#include "platform/lock.h"
+#include "platform/platform.h"
+
+namespace fr {
+
+struct AutomationState : GameShared {
+    AutomationState();
+
+    // Per-run lists, 1-based by worker number. Appended only by the
+    // user-interface thread while the automation starts; emptied only after
+    // every thread of the run has ended. Entries that a worker or click thread
+    // writes are atomics.
+    StableList<std::atomic<WindowHandle>> gameWindowList;      // written under workerListLock
+    StableList<std::atomic<std::uintptr_t>> workerThreadList;  // written under workerListLock
+    StableList<std::atomic<DeviceContext>> windowDcList;       // written under workerListLock
+    StableList<std::atomic<std::int32_t>> actionDoneCounters;
+    StableList<std::atomic<std::int32_t>> cursorBusyFlags;
+
+    // Team lists, by team position; appended with the worker lists.
+    StableList<std::string> teamTitleList;  // entries never change once appended
+    StableList<std::atomic<std::int32_t>> teamReadyFlags;
+
+    // Guards a worker's drawing and measuring on the drawing panel.
+    Lock drawPanelLock;
+    // Guards adding a worker, a worker's reading and clearing of its own list
+    // entries, and stopping all workers.
+    Lock workerListLock;
+
+    // What workers read of the main window, at the moment of use.
+    WorkerSettings settings;
+    FishSelection fishSelection;
+
+    // Empties the per-run lists; only when no thread of the run is left.
+    void clearRunLists();
+};
+
+}  // namespace fr
