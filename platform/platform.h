@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fr {
@@ -132,6 +135,33 @@ public:
     // A global key event (keybd_event: scan code 0, no extended flag); it
     // reaches whatever window has the keyboard.
     virtual void keyEvent(int virtualKey, bool up) = 0;
+
+    // --- Threads ----------------------------------------------------------
+    // Starts a thread of the program's automation running body. A simulated
+    // clock counts the thread as one of its own from the moment this returns
+    // until body returns.
+    virtual std::thread startThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+    // --- Sound ------------------------------------------------------------
+    // Plays a WAV image (whole file bytes, which must outlive the playing) in
+    // a loop until stopAllSound; a new loop replaces the one playing.
+    virtual void playSoundLoop(std::span<const std::uint8_t> wav) = 0;
+    // Stops every sound the program plays.
+    virtual void stopAllSound() = 0;
+    // The computer's speaker at frequency Hz for durationMs (Beep); returns
+    // when the tone has ended.
+    virtual void beep(int frequency, int durationMs) = 0;
+
+    // --- Message boxes ----------------------------------------------------
+    // Message boxes without owner window; texts are GBK, flags MessageBox
+    // style flags (MB_TASKMODAL is the caller's to add).
+    // Shows a box and waits until it is closed. When the calling thread's run
+    // is stopped meanwhile, the box is closed as if OK had been pressed and
+    // RunStopped is thrown, so a stop never waits on a person.
+    virtual void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
+    // Shows a box on a thread of its own and returns at once; the box stays
+    // until the user closes it.
+    virtual void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
 };
 
 }  // namespace fr

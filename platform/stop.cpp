@@ -1,19 +1,26 @@
 #include "platform/stop.h"
 
+#include <vector>
+
 namespace fr {
 
 namespace {
-thread_local const StopSource* tCurrentRun = nullptr;
+thread_local std::optional<StopSource> tCurrentRun;
 }
 
 StopSource::StopSource() : state_(std::make_shared<State>()) {}
 
-void StopSource::requestStop() {
+void StopSource::requestStop() const {
+    std::vector<std::function<void()>> callbacks;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->stopped) return;
         state_->stopped = true;
+        for (auto& [id, c] : state_->callbacks) callbacks.push_back(std::move(c));
+        state_->callbacks.clear();
     }
     state_->wake.notify_all();
+    for (auto& c : callbacks) c();
 }
 
 bool StopSource::stopRequested() const {
@@ -26,14 +33,32 @@ bool StopSource::waitFor(std::chrono::milliseconds ms) const {
     return !state_->wake.wait_for(lock, ms, [this] { return state_->stopped; });
 }
 
-const StopSource* currentRun() { return tCurrentRun; }
+std::uint64_t StopSource::onStop(std::function<void()> callback) const {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->stopped) {
+            const std::uint64_t id = state_->nextCallback++;
+            state_->callbacks.emplace(id, std::move(callback));
+            return id;
+        }
+    }
+    callback();
+    return 0;
+}
 
-RunBinding::RunBinding(const StopSource& run) : previous_(tCurrentRun) { tCurrentRun = &run; }
+void StopSource::removeOnStop(std::uint64_t id) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->callbacks.erase(id);
+}
+
+const StopSource* currentRun() { return tCurrentRun ? &*tCurrentRun : nullptr; }
+
+RunBinding::RunBinding(const StopSource& run) : previous_(tCurrentRun) { tCurrentRun = run; }
 
 RunBinding::~RunBinding() { tCurrentRun = previous_; }
 
 void throwIfStopped() {
-    if (tCurrentRun != nullptr && tCurrentRun->stopRequested()) throw RunStopped{};
+    if (tCurrentRun && tCurrentRun->stopRequested()) throw RunStopped{};
 }
 
 }  // namespace fr

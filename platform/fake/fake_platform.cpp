@@ -418,4 +418,11 @@ void FakePlatform::keyEvent(int virtualKey, bool up) {
     if (handler) handler(virtualKey, up);
 }
 
+// Sound and message boxes: not built yet.
+void FakePlatform::playSoundLoop(std::span<const std::uint8_t>) {}
+void FakePlatform::stopAllSound() {}
+void FakePlatform::beep(int, int) {}
+void FakePlatform::showMessageBox(const std::string&, const std::string&, std::uint32_t) {}
+void FakePlatform::showMessageBoxAsync(const std::string&, const std::string&, std::uint32_t) {}
+
 }  // namespace fr

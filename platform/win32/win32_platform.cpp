@@ -201,4 +201,11 @@ void Win32Platform::keyEvent(int virtualKey, bool up) {
     keybd_event(static_cast<BYTE>(virtualKey), 0, up ? KEYEVENTF_KEYUP : 0, 0);
 }
 
+// Sound and message boxes: not built yet.
+void Win32Platform::playSoundLoop(std::span<const std::uint8_t>) {}
+void Win32Platform::stopAllSound() {}
+void Win32Platform::beep(int, int) {}
+void Win32Platform::showMessageBox(const std::string&, const std::string&, std::uint32_t) {}
+void Win32Platform::showMessageBoxAsync(const std::string&, const std::string&, std::uint32_t) {}
+
 }  // namespace fr

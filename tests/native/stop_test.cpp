@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/thread_random.h"
@@ -31,12 +32,42 @@ TEST(StopSource, ThreadsOutsideARunAreNeverStopped) {
     StopSource run;
     {
         RunBinding bind(run);
-        EXPECT_EQ(currentRun(), &run);
+        ASSERT_NE(currentRun(), nullptr);
+        EXPECT_TRUE(*currentRun() == run);
         run.requestStop();
         EXPECT_THROW(throwIfStopped(), RunStopped);
     }
     EXPECT_EQ(currentRun(), nullptr);
     EXPECT_NO_THROW(throwIfStopped());
+}
+
+TEST(StopSource, ABoundThreadKeepsItsRunAfterTheRunObjectIsGone) {
+    auto run = std::make_unique<StopSource>();
+    const StopSource copy = *run;
+    RunBinding bind(*run);
+    run.reset();  // the object that made the run is destroyed; the binding holds its own handle
+    EXPECT_NO_THROW(throwIfStopped());
+    copy.requestStop();
+    EXPECT_THROW(throwIfStopped(), RunStopped);
+}
+
+TEST(StopSource, StopCallbacksRunOnceAndNotAfterRemoval) {
+    StopSource run;
+    int kept = 0, removed = 0;
+    const auto keptId = run.onStop([&] { ++kept; });
+    (void)keptId;
+    const auto removedId = run.onStop([&] { ++removed; });
+    run.removeOnStop(removedId);
+    {
+        OnStop scoped(run, [&] { ++removed; });
+    }  // unregistered with the scope
+    run.requestStop();
+    run.requestStop();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(removed, 0);
+    int late = 0;
+    run.onStop([&] { ++late; });
+    EXPECT_EQ(late, 1) << "registered after the stop: runs at once";
 }
 
 TEST(ThreadRandom, BoundsAreInclusiveAndThreadsSeededTogetherDiffer) {
