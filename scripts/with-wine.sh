@@ -24,8 +24,8 @@ trap cleanup EXIT
 if [ -n "${FR_DISPLAY:-}" ]; then
   export DISPLAY="$FR_DISPLAY"
 else
-  # A free display number; large enough for three 648-pixel-wide windows side by side.
-  n=90
+  # A free display number (from FR_DISPLAY_BASE, 90 unless given); large enough for three 648-pixel-wide windows side by side.
+  n="${FR_DISPLAY_BASE:-90}"
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 "2560x1440x${FR_XVFB_DEPTH:-24}" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
