@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "automation/run.h"
 #include "automation/stable_list.h"
 #include "automation/worker_settings.h"
 #include "game/game_shared.h"
@@ -42,6 +44,10 @@ struct AutomationState : GameShared {
     // What workers read of the main window, at the moment of use.
     WorkerSettings settings;
     FishSelection fishSelection;
+
+    // The run that started the workers now listed, from the first start after
+    // a stop until the next stop; user-interface thread only.
+    std::unique_ptr<AutomationRun> run;
 
     // Empties the per-run lists; only when no thread of the run is left.
     void clearRunLists();

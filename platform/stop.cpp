@@ -51,11 +51,17 @@ void StopSource::removeOnStop(std::uint64_t id) const {
     state_->callbacks.erase(id);
 }
 
-const StopSource* currentRun() { return tCurrentRun ? &*tCurrentRun : nullptr; }
+const StopSource* currentRun() {
+    return tCurrentRun ? &*tCurrentRun : nullptr;
+}
 
-RunBinding::RunBinding(const StopSource& run) : previous_(tCurrentRun) { tCurrentRun = run; }
+RunBinding::RunBinding(const StopSource& run) : previous_(tCurrentRun) {
+    tCurrentRun = run;
+}
 
-RunBinding::~RunBinding() { tCurrentRun = previous_; }
+RunBinding::~RunBinding() {
+    tCurrentRun = previous_;
+}
 
 void throwIfStopped() {
     if (tCurrentRun && tCurrentRun->stopRequested()) throw RunStopped{};

@@ -54,8 +54,7 @@ private:
 // Keeps a stop callback registered for a scope.
 class OnStop {
 public:
-    OnStop(const StopSource& run, std::function<void()> callback)
-        : run_(run), id_(run.onStop(std::move(callback))) {}
+    OnStop(const StopSource& run, std::function<void()> callback) : run_(run), id_(run.onStop(std::move(callback))) {}
     ~OnStop() { run_.removeOnStop(id_); }
     OnStop(const OnStop&) = delete;
     OnStop& operator=(const OnStop&) = delete;

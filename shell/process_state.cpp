@@ -4,6 +4,8 @@
 
 namespace fr {
 
-std::string settingsFilePath(const ProcessState& state) { return state.runDirectory + "/" + texts::kSettingsFileName; }
+std::string settingsFilePath(const ProcessState& state) {
+    return state.runDirectory + "/" + texts::kSettingsFileName;
+}
 
 }  // namespace fr
