@@ -12,6 +12,7 @@ void AutomationState::clearRunLists() {
     windowDcList.clear();
     actionDoneCounters.clear();
     cursorBusyFlags.clear();
+    actionOrders.clear();
     teamTitleList.clear();
     teamReadyFlags.clear();
 }

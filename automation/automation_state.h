@@ -31,6 +31,17 @@ struct AutomationState : GameShared {
     StableList<std::atomic<std::int32_t>> actionDoneCounters;
     StableList<std::atomic<std::int32_t>> cursorBusyFlags;
 
+    // The order of a window's fishing-panel actions: each action draws a
+    // ticket when it is requested and takes effect when its ticket is served,
+    // so actions act in the order they were requested. round is the number of
+    // the window's current round; an action counts only in its own round.
+    struct ActionOrder {
+        std::atomic<std::uint32_t> nextTicket{0};
+        std::atomic<std::uint32_t> serving{0};
+        std::atomic<std::int32_t> round{0};
+    };
+    StableList<ActionOrder> actionOrders;
+
     // Team lists, by team position; appended with the worker lists.
     StableList<std::string> teamTitleList;  // entries never change once appended
     StableList<std::atomic<std::int32_t>> teamReadyFlags;

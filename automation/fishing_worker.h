@@ -21,6 +21,8 @@ namespace fr {
 // 4 toggle B, 5 to 7 the selector's left, middle and right button.
 using PanelStateType = std::int32_t;
 
+enum class QueuedAction;
+
 // What a worker reaches beyond its own window; all of it outlives the worker.
 // Later work adds its services here.
 struct WorkerContext {
@@ -70,6 +72,10 @@ public:
     virtual void readPanelStates();
     virtual std::int32_t dismissResultDialog();  // 1 = dismissed
 
+    // Starts a new round of panel actions: the count goes back to 0, and an
+    // action of an earlier round that completes later is not counted.
+    void beginRound();
+
     // --- Members, read and written only by the worker's own thread ----------
     WindowHandle gameWindow = 0;
     DeviceContext gameDc = 0;  // every pixel read of the worker goes through it
@@ -94,6 +100,12 @@ protected:
     const WorkerContext& context() const { return ctx_; }
 
 private:
+    // Queues a panel action behind the window's earlier ones, on a click
+    // thread of the run (on this thread when none can be started).
+    void queueAction(QueuedAction what, std::int32_t action);
+    // The click of a press whose button the cursor is parked on.
+    void clickParkedCursor();
+
     WorkerContext ctx_;
 };
 

@@ -13,12 +13,6 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
 std::int32_t FishingWorker::syncTeam() {
     return 0;
 }
-std::int32_t FishingWorker::castIfOwnSpotIdle() {
-    return 0;
-}
-void FishingWorker::hoverActionButton(PanelStateType) {}
-void FishingWorker::pressActionButton(PanelStateType) {}
-void FishingWorker::startActionThread(std::int32_t, std::int32_t) {}
 std::int32_t FishingWorker::roundAfterSeems() {
     return 0;
 }
@@ -46,7 +40,6 @@ std::int32_t FishingWorker::roundAfterOddFish() {
 std::int32_t FishingWorker::finishRound() {
     return 0;
 }
-void FishingWorker::castRod() {}
 std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) {
     return 0;
 }
@@ -57,10 +50,6 @@ std::int32_t FishingWorker::useItemFromBag() {
     return 0;
 }
 std::int32_t FishingWorker::locateOwnColumn() {
-    return 0;
-}
-void FishingWorker::readPanelStates() {}
-std::int32_t FishingWorker::dismissResultDialog() {
     return 0;
 }
 

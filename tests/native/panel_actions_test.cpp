@@ -1,0 +1,324 @@
+// The fishing panel's controls: the worker's belief and its counting rules,
+// the click threads' request block, their order per window, and the reads of
+// the panel, the result dialog and the own spot, against the simulated game.
+#include "automation/panel_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "automation/fishing_worker.h"
+#include "platform/fake/fake_draw_panel.h"
+#include "shell/process_state.h"
+#include "sim/fake_game_host.h"
+
+namespace fr {
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
+constexpr std::uint32_t kLeftDown = 0x201;
+
+// Single pixels the test puts on the game's screen.
+class PixelsLayer : public sim::Layer {
+public:
+    void set(int x, int y, ColorRef c) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        pixels_[{x, y}] = c;
+        changed_ = true;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        pixels_.clear();
+        changed_ = true;
+    }
+    void draw(sim::Canvas& canvas, const sim::ClientState&) const override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const auto& [at, c] : pixels_) canvas.set(at.first, at.second, c);
+    }
+    bool step(sim::ClientState&) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return std::exchange(changed_, false);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<int, int>, ColorRef> pixels_;
+    bool changed_ = false;
+};
+
+// Records the click threads a worker asks for instead of starting them.
+class RecordingWorker : public FishingWorker {
+public:
+    using FishingWorker::FishingWorker;
+    void startActionThread(std::int32_t action, std::int32_t hoverOnly) override {
+        started.push_back({action, hoverOnly});
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> started;
+};
+
+struct PanelFixture : ::testing::Test {
+    FakePlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    WindowHandle window = host.addGame(Point{0, 0}, "s", "n");
+    DeviceContext dc = platform.dcOf(window);
+    sim::GameClient& game = host.game(window);
+    ProcessState state;
+    FakeDrawPanel panel;
+    MessageMasks masks;
+
+    PixelsLayer* pixels = nullptr;
+
+    PanelFixture() {
+        auto layer = std::make_unique<PixelsLayer>();
+        pixels = layer.get();
+        game.addLayer(std::move(layer));
+        state.cursorSignature.set(kSignature);
+        state.gameWindowList.appendWith([&](auto& e) { e.store(window); });
+        state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
+        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
+        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
+        state.actionOrders.appendWith([](auto& e) {
+            e.nextTicket.store(0);
+            e.serving.store(0);
+            e.round.store(0);
+        });
+    }
+    template <class W>
+    void setUp(W& w) {
+        w.gameWindow = window;
+        w.gameDc = dc;
+        w.workerIndex = 1;
+        w.panelTop = 22;
+        w.viewTop = 22;
+    }
+    std::int32_t count() const { return state.actionDoneCounters.at(1).load(); }
+    // Where the game's cursor stood at each left-button press.
+    std::vector<Point> clicks() const {
+        std::vector<Point> out;
+        for (const auto& e : game.journal())
+            if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kLeftDown) out.push_back(e.cursor);
+        return out;
+    }
+    void setPixel(int x, int y, int blue, int green, int red) {
+        pixels->set(x, y, rgb(red, green, blue));
+        platform.sleep(20);  // one frame shows it
+    }
+};
+
+TEST_F(PanelFixture, PressAndHoverFollowTheBeliefTheCounterAndTheParkedCursor) {
+    struct Case {
+        const char* name;
+        bool hover;
+        PanelStateType type;
+        std::uint8_t a, b, sel, hovered;  // the belief and the parked button before
+        // after:
+        std::int32_t counted;
+        std::vector<std::pair<std::int32_t, std::int32_t>> threads;
+        std::uint8_t aAfter, selAfter, hoveredAfter;
+        bool clickedAtOnce;
+    } cases[] = {
+        {"toggle already so", false, 1, 1, 3, 5, 2, 1, {}, 1, 5, 2, false},
+        {"toggle parked", false, 2, 1, 3, 5, 2, 1, {}, 2, 5, 0, true},
+        {"toggle steered", false, 2, 1, 3, 5, 0, 0, {{1, 0}}, 2, 5, 0, false},
+        {"selector already so, even parked", false, 6, 1, 3, 6, 6, 1, {}, 1, 6, 6, false},
+        {"selector parked", false, 7, 1, 3, 5, 7, 1, {}, 1, 7, 0, true},
+        {"selector steered", false, 7, 1, 3, 5, 0, 0, {{5, 0}}, 1, 7, 0, false},
+        {"hover of the toggle's own state still steers", true, 1, 1, 3, 5, 0, 0, {{1, 1}}, 1, 5, 1, false},
+        {"hover of the selector's state only counts", true, 5, 1, 3, 5, 2, 1, {}, 1, 5, 2, false},
+        {"hover of another selector button", true, 6, 1, 3, 5, 0, 0, {{4, 1}}, 1, 5, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.actionDoneCounters.at(1).store(0);
+        RecordingWorker w(WorkerContext{platform, state, masks, panel});
+        setUp(w);
+        w.toggleAState = c.a;
+        w.toggleBState = c.b;
+        w.selectorState = c.sel;
+        w.hoveredType = c.hovered;
+        const std::size_t clicksBefore = clicks().size();
+        if (c.hover)
+            w.hoverActionButton(c.type);
+        else
+            w.pressActionButton(c.type);
+        EXPECT_EQ(count(), c.counted);
+        EXPECT_EQ(w.started, c.threads);
+        EXPECT_EQ(w.toggleAState, c.aAfter);
+        EXPECT_EQ(w.selectorState, c.selAfter);
+        EXPECT_EQ(w.hoveredType, c.hoveredAfter);
+        EXPECT_EQ(clicks().size() - clicksBefore, c.clickedAtOnce ? 1u : 0u);
+    }
+}
+
+TEST(ActionThreadBlock, HoldsItsSizeAndThreePackedNumbers) {
+    const auto block = buildActionThreadBlock(2, 3, 22);
+    const std::vector<std::uint8_t> expected{32, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 2,  0, 0, 0,
+                                             4,  0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 22, 0, 0, 0};
+    EXPECT_EQ(block, expected);
+    const auto request = readActionThreadBlock(block);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->workerIndex, 2);
+    EXPECT_EQ(request->action, 3);
+    EXPECT_EQ(request->panelTop, 22);
+
+    // Two elements, a size beyond the block, nothing at all: not a request.
+    auto twoElements = block;
+    twoElements[4] = 2;
+    EXPECT_FALSE(readActionThreadBlock(twoElements));
+    auto tooLong = block;
+    tooLong[0] = 200;
+    EXPECT_FALSE(readActionThreadBlock(tooLong));
+    EXPECT_FALSE(readActionThreadBlock({}));
+}
+
+TEST_F(PanelFixture, ABadBlockIsDroppedButPassesItsTurnOn) {
+    auto bad = buildActionThreadBlock(1, 1, 22);
+    bad[4] = 2;  // two elements
+    runQueuedAction(platform, state, 1, QueuedAction::Press, bad, 0, 0);
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(clicks().empty());
+    EXPECT_EQ(state.actionOrders.at(1).serving.load(), 1u) << "the next action of the window is not held up";
+}
+
+TEST_F(PanelFixture, BackToBackActionsActInRequestOrderAndCountOnce) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    w.toggleBState = 3;
+    w.selectorState = 5;
+    w.pressActionButton(2);  // toggle A: steer and click
+    w.hoverActionButton(6);  // then park on the selector's middle button
+    w.pressActionButton(4);  // toggle B: steer and click after the hover
+    while (count() < 3) platform.sleep(10);
+    state.run->stop();
+    const auto at = clicks();
+    ASSERT_EQ(at.size(), 2u);
+    const ButtonBox a = panelButtonBox(kToggleAButton, 22);
+    const ButtonBox b = panelButtonBox(kToggleBButton, 22);
+    EXPECT_LE(std::abs(at[0].x - a.x), a.halfWidth);
+    EXPECT_LE(std::abs(at[0].y - a.y), a.halfHeight);
+    EXPECT_LE(std::abs(at[1].x - b.x), b.halfWidth);
+    EXPECT_LE(std::abs(at[1].y - b.y), b.halfHeight);
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(state.cursorBusyFlags.at(1).load(), 0);
+}
+
+TEST_F(PanelFixture, AParkedPressWaitsBehindTheHoverThatParksIt) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    w.toggleBState = 3;
+    w.selectorState = 5;
+    w.hoverActionButton(7);  // a click thread steers to the right selector button
+    w.pressActionButton(7);  // its press must not click before the cursor is there
+    while (count() < 2) platform.sleep(10);
+    state.run->stop();
+    const auto at = clicks();
+    ASSERT_EQ(at.size(), 1u);
+    const ButtonBox right = panelButtonBox(kSelectorRight, 22);
+    EXPECT_LE(std::abs(at[0].x - right.x), right.halfWidth);
+    EXPECT_LE(std::abs(at[0].y - right.y), right.halfHeight);
+}
+
+TEST_F(PanelFixture, AnActionOfAnEarlierRoundIsNotCounted) {
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    const auto block = buildActionThreadBlock(1, kSelectorLeft, 22);
+    state.actionOrders.at(1).nextTicket.store(1);
+    w.beginRound();  // the round the action was requested in (0) is over
+    runQueuedAction(platform, state, 1, QueuedAction::Hover, block, 0, 0);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(PanelFixture, AStopEndsASteeringClickThreadAtOnce) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    game.hideCursorForFrames(1 << 30);  // the cursor is never seen
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    w.pressActionButton(2);
+    for (int k = 0; k < 20; ++k) platform.sleep(100);
+    state.run->stop();
+    EXPECT_EQ(state.run->unjoinedThreads(), 0u);
+    EXPECT_EQ(state.cursorBusyFlags.at(1).load(), 0) << "the claim is given back as the thread unwinds";
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(PanelFixture, PanelStatesFallBackAsTheScreenAllows) {
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 2;
+    w.toggleBState = 4;
+    w.selectorState = 7;
+    host.refresh();
+    w.readPanelStates();  // neither toggle colour, no selector marker
+    EXPECT_EQ(w.toggleAState, 2);
+    EXPECT_EQ(w.toggleBState, 4);
+    EXPECT_EQ(w.selectorState, 5);
+
+    struct Case {
+        Point marker;
+        std::uint8_t selector;
+    } markers[] = {{{403, 203}, 5}, {{454, 203}, 6}, {{488, 203}, 7}};
+    for (const Case& c : markers) {
+        pixels->clear();
+        setPixel(607, 22 + 65, 144, 112, 8);
+        setPixel(574, 22 + 46, 64, 56, 8);
+        setPixel(c.marker.x, c.marker.y, 56, 24, 128);
+        w.readPanelStates();
+        EXPECT_EQ(w.toggleAState, 1);
+        EXPECT_EQ(w.toggleBState, 4);
+        EXPECT_EQ(w.selectorState, c.selector);
+    }
+}
+
+TEST_F(PanelFixture, TheResultDialogNeedsAllFourPixels) {
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.hoveredType = 6;
+    const Point at[] = {{222, 111}, {290, 111}, {385, 111}, {415, 111}};
+    for (int k = 0; k < 3; ++k) setPixel(at[k].x, at[k].y, 64, 32, 8);
+    EXPECT_EQ(w.dismissResultDialog(), 0);
+    EXPECT_TRUE(clicks().empty());
+    EXPECT_EQ(w.hoveredType, 6);
+    setPixel(at[3].x, at[3].y, 64, 32, 8);
+    EXPECT_EQ(w.dismissResultDialog(), 1);
+    const auto c = clicks();
+    ASSERT_EQ(c.size(), 2u) << "the dialog's button, then the cast";
+    EXPECT_LE(std::abs(c[0].x - 253), 18);
+    EXPECT_LE(std::abs(c[0].y - 359), 5);
+    EXPECT_LE(std::abs(c[1].x - 600), 6);
+    EXPECT_LE(std::abs(c[1].y - (22 + 20)), 6);
+    EXPECT_EQ(w.hoveredType, 0) << "the cursor left the parked button";
+}
+
+TEST_F(PanelFixture, TheOwnSpotCastsOnlyInItsColumnsIdleState) {
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    // The second signature of column 266, viewTop 22.
+    setPixel(316, 22 + 180, 24, 88, 88);
+    setPixel(316, 22 + 185, 24, 88, 88);
+    w.columnX = 266;
+    EXPECT_EQ(w.castIfOwnSpotIdle(), 0) << "two of three points";
+    setPixel(316, 22 + 190, 56, 128, 152);
+    w.columnX = 139;
+    EXPECT_EQ(w.castIfOwnSpotIdle(), 0) << "another column's signature";
+    w.columnX = 100;
+    EXPECT_EQ(w.castIfOwnSpotIdle(), 0) << "no such column";
+    EXPECT_TRUE(clicks().empty());
+    w.columnX = 266;
+    EXPECT_EQ(w.castIfOwnSpotIdle(), 1);
+    ASSERT_EQ(clicks().size(), 1u);
+    EXPECT_LE(std::abs(clicks()[0].x - 600), 6);
+}
+
+}  // namespace
+}  // namespace fr
