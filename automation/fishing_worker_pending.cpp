@@ -49,8 +49,5 @@ std::int32_t FishingWorker::sellRequestedFish(const std::string&, std::int32_t) 
 std::int32_t FishingWorker::useItemFromBag() {
     return 0;
 }
-std::int32_t FishingWorker::locateOwnColumn() {
-    return 0;
-}
 
 }  // namespace fr
