@@ -88,7 +88,22 @@ void HotkeyWindow::runModal(HWND owner) {
     SetFocus(startBox_);
     done_ = false;
     MSG msg;
-    while (!done_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    while (!done_) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // The quit belongs to the program's own loop, which would never
+            // see it otherwise: post it again and leave.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0) break;
+        // Esc closes the window whatever control has the focus; the button
+        // would swallow it.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && window_ != nullptr &&
+            (msg.hwnd == window_ || IsChild(window_, msg.hwnd))) {
+            close();
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -10,8 +10,8 @@
 namespace fr {
 
 ColourTriple splitColour(ColorRef c) {
-    // Division of the signed value (truncating toward zero), as the game
-    // interface has always split it: CLR_INVALID (-1) gives (0, 0, 255).
+    // Division of the signed value truncates toward zero, so CLR_INVALID (-1)
+    // gives (0, 0, 255); for every valid colour it equals taking the bytes.
     const auto v = static_cast<std::int32_t>(c);
     return ColourTriple{(v / 65536) & 255, (v / 256) & 255, v & 255};
 }

@@ -20,8 +20,9 @@ struct ColourTriple {
     friend bool operator==(const ColourTriple&, const ColourTriple&) = default;
 };
 
-// Splits a GetPixel value the way the game interface always has: the value is
-// taken as a signed 32-bit number and divided, so kClrInvalid gives (0, 0, 255).
+// Splits a GetPixel value by dividing it as a signed 32-bit number (truncating
+// toward zero) instead of shifting, so an unreadable pixel (kClrInvalid, -1)
+// reads as (0, 0, 255), pure red, and is compared like any other colour.
 ColourTriple splitColour(ColorRef c);
 
 ColourTriple readPixelChannels(Platform& p, DeviceContext dc, int x, int y);

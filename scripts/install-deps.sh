@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386 wine64
   g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xdotool imagemagick x11-utils
-  fonts-arphic-uming locales file
+  fonts-arphic-uming fonts-wine locales file
 )
 
 sudo_cmd=()

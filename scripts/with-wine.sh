@@ -70,6 +70,15 @@ else
   "$loader" wineboot >/dev/null 2>&1 || true
 fi
 
+# Debian's wine 8 asks for its own fonts under a name that does not resolve
+# (Z:\usr\share\wine\../fonts), so it never loads those of fonts-wine in
+# /usr/share/wine/fonts; without Marlett the caption buttons, arrows and check
+# marks draw as letters. Fonts in the prefix are loaded.
+fonts_dir="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts_dir" ] && [ ! -e "$fonts_dir/marlett.ttf" ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts_dir/"
+fi
+
 # In the background, so an interrupt (Ctrl+C in the run command, a time limit)
 # reaches this script at once: it ends the command, then cleans up.
 "$@" &

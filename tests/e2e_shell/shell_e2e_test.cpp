@@ -198,8 +198,8 @@ protected:
         return box;
     }
 
-    bool waitForExit(DWORD& code) {
-        if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) return false;
+    bool waitForExit(DWORD& code, DWORD ms = 20000) {
+        if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return false;
         GetExitCodeProcess(process_.hProcess, &code);
         return true;
     }
@@ -229,6 +229,17 @@ protected:
         SendMessageW(main, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
     }
     static void click(HWND main, int id) { SendMessageW(GetDlgItem(main, id), BM_CLICK, 0, 0); }
+
+    // Clicks the main window's hotkey button and waits for "请设置热键".
+    HWND openHotkeyWindow(HWND main) {
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(win32::kHotkeyButtonId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(main, win32::kHotkeyButtonId)));
+        HWND hotkeys = nullptr;
+        waitFor([&] { return (hotkeys = findWindowOf(process_.dwProcessId, win32::kHotkeyWindowClass)) != nullptr; },
+                10000);
+        if (hotkeys != nullptr) Sleep(300);  // let it load the combinations
+        return hotkeys;
+    }
 
     std::wstring screenshotPath(const wchar_t* name) const {
         return windowsPath(std::getenv("FR_E2E_WORK")) + L"\\" + name;
@@ -352,12 +363,8 @@ TEST_F(ShellE2E, TheHotkeyWindowRegistersAndSavesATypedCombination) {
     start();
     HWND main = waitForMain();
     ASSERT_NE(main, nullptr);
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(win32::kHotkeyButtonId, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(main, win32::kHotkeyButtonId)));
-    HWND hotkeys = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] { return (hotkeys = findWindowOf(process_.dwProcessId, win32::kHotkeyWindowClass)) != nullptr; }, 10000));
-    Sleep(300);
+    HWND hotkeys = openHotkeyWindow(main);
+    ASSERT_NE(hotkeys, nullptr);
     saveScreenshot(hotkeys, screenshotPath(L"hotkey_window.bmp"));
     HWND startBox = GetDlgItem(hotkeys, win32::kStartKeyBox);
     EXPECT_EQ(windowText(startBox), " F11");
@@ -378,6 +385,57 @@ TEST_F(ShellE2E, TheHotkeyWindowRegistersAndSavesATypedCombination) {
     EXPECT_FALSE(RegisterHotKey(nullptr, 7, 0, VK_F8));
     EXPECT_EQ(GetLastError(), 1409u);
     EXPECT_EQ(readSettings(), gbk("[程序]\r\n启动功能键=0\r\n终止功能键=0\r\n终止键=35\r\n启动键=119\r\n"));
+    confirmExit(main);
+}
+
+// The hotkey window runs a message loop of its own; the quit that the
+// confirmed exit posts must still end the program.
+TEST_F(ShellE2E, AConfirmedExitWhileTheHotkeyWindowIsOpenEndsTheProgram) {
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(openHotkeyWindow(main), nullptr);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    HWND box = waitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), gbk("您确认要退出【Korvane】程序吗？"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(waitForExit(code, 5000)) << "still running after the confirmed exit";
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(readSettings(), defaultSettingsFile());
+}
+
+// A refused registration leaves the focus on the button that was clicked,
+// which swallows Esc unless the window's own loop looks at it first.
+TEST_F(ShellE2E, EscClosesTheHotkeyWindowAfterARefusedHotkey) {
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    HWND hotkeys = openHotkeyWindow(main);
+    ASSERT_NE(hotkeys, nullptr);
+
+    // F7 taken by another program: the start hotkey is refused.
+    ASSERT_TRUE(RegisterHotKey(nullptr, 8, 0, VK_F7));
+    HWND startBox = GetDlgItem(hotkeys, win32::kStartKeyBox);
+    SendMessageW(startBox, WM_KEYDOWN, VK_F7, 0);
+    HWND button = GetDlgItem(hotkeys, win32::kApplyHotkeysButton);
+    PostMessageW(button, BM_CLICK, 0, 0);  // a click gives the button the focus
+    HWND box = waitForBox();
+    UnregisterHotKey(nullptr, 8);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), gbk("注册启动热键失败，请重新换个热键注册，否则无法启动。"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor([&] { return findWindowOf(process_.dwProcessId, L"#32770") == nullptr; }, 5000));
+    EXPECT_EQ(windowText(startBox), gbk("无"));
+
+    // Keyboard input is posted to the window with the focus: here the button.
+    PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    EXPECT_TRUE(
+        waitFor([&] { return findWindowOf(process_.dwProcessId, win32::kHotkeyWindowClass) == nullptr; }, 3000));
+    EXPECT_EQ(readSettings(), gbk("[程序]\r\n启动功能键=0\r\n终止功能键=0\r\n终止键=35\r\n启动键=122\r\n"))
+        << "a refused hotkey saves nothing";
     confirmExit(main);
 }
 
