@@ -35,7 +35,9 @@ constexpr std::uint32_t kRegroupDelayMs = 60000;
 
 }  // namespace
 
-std::vector<std::uint8_t> fishingPanelStrip() { return unpackPixelData(embeddedResource("FISHING_PANEL_STRIP")); }
+std::vector<std::uint8_t> fishingPanelStrip() {
+    return unpackPixelData(embeddedResource("FISHING_PANEL_STRIP"));
+}
 
 std::vector<std::uint8_t> captureColourMask(Platform& p, DeviceContext dc, int x, int y, int width, int height,
                                             ColorRef colour, int tolerance) {
@@ -54,8 +56,7 @@ std::vector<std::uint8_t> captureColourMask(Platform& p, DeviceContext dc, int x
     return mask;
 }
 
-void alignFishingPanel(Platform& p, GameShared& shared, WindowHandle window, DeviceContext dc,
-                       std::int32_t panelTop) {
+void alignFishingPanel(Platform& p, GameShared& shared, WindowHandle window, DeviceContext dc, std::int32_t panelTop) {
     const std::vector<std::uint8_t> strip = fishingPanelStrip();
     const auto atHome = [&] {
         return findColourSequence(p, dc, kStripHome.x, kStripHome.y, kStripHome.x + kStripPixels, kStripHome.y + 1,
@@ -77,9 +78,9 @@ void alignFishingPanel(Platform& p, GameShared& shared, WindowHandle window, Dev
         if (home) return;
         // Drag by a grab point d right of and above the strip's first pixel.
         for (;;) {
-            const RunHit hit = findColourSequence(p, dc, kStripHome.x - kDragReach, kStripHome.y - kDragReach,
-                                                  kStripHome.x + kStripPixels + kDragReach,
-                                                  kStripHome.y + 1 + kDragReach, strip, 2);
+            const RunHit hit =
+                findColourSequence(p, dc, kStripHome.x - kDragReach, kStripHome.y - kDragReach,
+                                   kStripHome.x + kStripPixels + kDragReach, kStripHome.y + 1 + kDragReach, strip, 2);
             if (!hit.found) break;  // closed or out of reach: open it again
             if (hit.x == kStripHome.x && hit.y == kStripHome.y) return;
             const int d = p.randomBetween(10, 20);
@@ -100,7 +101,9 @@ void alignFishingPanel(Platform& p, GameShared& shared, WindowHandle window, Dev
     }
 }
 
-std::uint32_t regroupBaseTick(std::uint32_t now) { return now + kRegroupDelayMs; }
+std::uint32_t regroupBaseTick(std::uint32_t now) {
+    return now + kRegroupDelayMs;
+}
 
 std::int32_t FishingWorker::locateOwnColumn() {
     Platform& p = platform();
@@ -131,8 +134,7 @@ std::int32_t FishingWorker::locateOwnColumn() {
             return 1;
         }
     }
-    showMessageAsync(p, automation_texts::kOwnColumnWarningBefore + name + automation_texts::kOwnColumnWarningAfter,
-                     0);
+    showMessageAsync(p, automation_texts::kOwnColumnWarningBefore + name + automation_texts::kOwnColumnWarningAfter, 0);
     return 0;
 }
 

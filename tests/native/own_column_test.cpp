@@ -1,0 +1,220 @@
+// The worker's own column and the fishing panel's place, against the
+// simulated fishing panel and team view; and the message boxes a worker shows
+// without waiting.
+#include "automation/own_column.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "automation/async_message.h"
+#include "automation/fishing_worker.h"
+#include "platform/fake/fake_draw_panel.h"
+#include "shell/process_state.h"
+#include "sim/fake_game_host.h"
+#include "sim/fishing_layers.h"
+
+namespace fr {
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
+constexpr std::uint32_t kLeftDown = 0x201;
+constexpr std::uint32_t kLeftUp = 0x202;
+
+// A desktop that keeps the asynchronous boxes it was asked to show.
+class BoxRecordingPlatform : public FakePlatform {
+public:
+    using FakePlatform::FakePlatform;
+    struct Box {
+        std::string text, caption;
+        std::uint32_t flags;
+    };
+    void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        boxes.push_back({text, caption, flags});
+    }
+    std::vector<Box> boxes;
+
+private:
+    std::mutex mutex_;
+};
+
+TEST(AsyncMessageBlock, SplitsAsGbkIntoTextFlagsAndCaption) {
+    struct Case {
+        std::string block;
+        std::string text;
+        std::uint32_t flags;
+        std::string caption;
+    } cases[] = {
+        {"hello`0`cap", "hello", kMbTaskModal, "cap"},
+        {"hello`4096`cap", "hello", 4096, "cap"},  // system-modal stays without task-modal
+        {"hello`0`", "hello", kMbTaskModal, ""},   // an empty part after the last separator is dropped
+        {"hello", "hello", kMbTaskModal, ""},      // missing parts are empty
+        // A double-byte character whose second byte is the back-quote is kept whole.
+        {"a\x81`b`64`cap", "a\x81`b", 64 | kMbTaskModal, "cap"},
+        // A back-quote of the message's own ends the shown text; the rest is read as flags and caption.
+        {"one`two`3`cap", "one", kMbTaskModal, "3"},
+    };
+    for (const Case& c : cases) {
+        const AsyncMessage m = readAsyncMessageBlock(c.block);
+        EXPECT_EQ(m.text, c.text) << c.block;
+        EXPECT_EQ(m.flags, c.flags) << c.block;
+        EXPECT_EQ(m.caption, c.caption) << c.block;
+    }
+    EXPECT_EQ(buildAsyncMessageBlock("t", 0, "c"), "t`0`c");
+}
+
+TEST(AsyncMessageBlock, ShownOnItsOwnWithTheDefaultCaptionUnlessGiven) {
+    BoxRecordingPlatform p;
+    const std::string caption = "c";
+    showMessageAsync(p, "first", 0);
+    showMessageAsync(p, "second", 0, &caption);
+    ASSERT_EQ(p.boxes.size(), 2u) << "two calls, two boxes open at once";
+    EXPECT_EQ(p.boxes[0].caption, "\xCC\xE1\xCA\xBE\xA3\xBA");  // 提示：
+    EXPECT_EQ(p.boxes[0].flags, kMbTaskModal);
+    EXPECT_EQ(p.boxes[1].text, "second");
+    EXPECT_EQ(p.boxes[1].caption, "c");
+}
+
+TEST(CaptureColourMask, BottomRowFirstWithinTheTolerance) {
+    FakePlatform p;
+    const WindowHandle w = p.addWindow({0, 0}, {640, 480}, rgb(255, 255, 255));
+    p.window(w).setPixel(10, 20, rgb(1, 0, 0));  // (blue, green, red) = (0, 0, 1)
+    p.window(w).setPixel(11, 21, rgb(0, 0, 0));
+    const DeviceContext dc = p.dcOf(w);
+    EXPECT_EQ(captureColourMask(p, dc, 10, 20, 2, 2, 0, 0), (std::vector<std::uint8_t>{0, 1, 0, 0}));
+    EXPECT_EQ(captureColourMask(p, dc, 10, 20, 2, 2, 0, 1), (std::vector<std::uint8_t>{0, 1, 1, 0}));
+}
+
+// One game window of a team: the fishing panel and the team view.
+struct ColumnFixture : ::testing::Test {
+    BoxRecordingPlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    FakeDrawPanel simPanel;  // the game's own font, for the simulator
+    FakeDrawPanel panel;     // the program's drawing panel
+    ProcessState state;
+    MessageMasks masks;
+    WindowHandle window = 0;
+    sim::FishingPanelLayer* fishingPanel = nullptr;
+    sim::TeamViewLayer* view = nullptr;
+
+    void makeWindow(const std::string& name, std::vector<std::string> team, int ownColumn) {
+        window = host.addGame(Point{0, 0}, "s", name);
+        auto p = std::make_unique<sim::FishingPanelLayer>(22);
+        fishingPanel = p.get();
+        auto v = std::make_unique<sim::TeamViewLayer>(simPanel, 22, std::move(team), ownColumn);
+        view = v.get();
+        host.game(window).addLayer(std::move(v));
+        host.game(window).addLayer(std::move(p));
+        state.cursorSignature.set(kSignature);
+    }
+    std::unique_ptr<FishingWorker> worker() {
+        auto w = std::make_unique<FishingWorker>(WorkerContext{platform, state, masks, panel});
+        w->gameWindow = window;
+        w->gameDc = platform.dcOf(window);
+        w->panelTop = 22;
+        w->viewTop = 22;
+        return w;
+    }
+    std::vector<sim::JournalEntry> buttons(std::uint32_t message) {
+        std::vector<sim::JournalEntry> out;
+        for (const auto& e : host.game(window).journal())
+            if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == message) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(ColumnFixture, TheNameIsFoundInItsCellAndTheLeftmostWins) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> team;
+        std::int32_t columnX;
+    } cases[] = {
+        {"me", {"ab", "cd", "me", "ef"}, 266},
+        {"me", {"ab", "me", "me"}, 139},
+        {"abcde", {"abcde"}, 12},                           // 5 bytes: drawn with 7 spaces after it
+        {"abcdefghijklmn", {"xy", "abcdefghijklmn"}, 139},  // 14 bytes: drawn unpadded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow(c.name, c.team, 0);
+        auto w = worker();
+        const std::uint32_t before = platform.tickCount();
+        ASSERT_EQ(w->locateOwnColumn(), 1);
+        EXPECT_EQ(w->columnX, c.columnX);
+        const std::uint32_t after = platform.tickCount();
+        const auto base = static_cast<std::uint32_t>(w->regroupBaseTick);
+        EXPECT_GE(base, before + 60000);
+        EXPECT_LE(base, after + 60000);
+        EXPECT_TRUE(buttons(kLeftDown).empty()) << "a panel in place is neither opened nor dragged";
+        EXPECT_TRUE(platform.boxes.empty());
+    }
+}
+
+TEST_F(ColumnFixture, AShortNameNeedsItsPaddingFreeOfInk) {
+    // "ab" is padded to 12 bytes; the cell of the team mate "abcd" shows ink
+    // where the padding of "ab" must be blank, so only the real "ab" matches.
+    makeWindow("ab", {"abcd", "ab"}, 1);
+    auto w = worker();
+    ASSERT_EQ(w->locateOwnColumn(), 1);
+    EXPECT_EQ(w->columnX, 139);
+}
+
+TEST_F(ColumnFixture, ACoveredViewWarnsWithoutWaitingAndAnEmptyNameSaysNothing) {
+    makeWindow("me", {"me"}, 0);
+    view->cover(true);
+    auto w = worker();
+    EXPECT_EQ(w->locateOwnColumn(), 0);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text,
+              "\xCE\xDE\xB7\xA8\xCA\xB6\xB1\xF0\xBD\xC7\xC9\xAB\xA1\xBE"
+              "me"
+              "\xA1\xBF\xB4\xB0\xBF\xDA\xB5\xC4\xB5\xF6\xD3\xE3\xCE\xBB\xD6\xC3\xA3\xAC\xC7\xEB\xBC\xEC\xB2\xE9"
+              "\xB5\xF6\xD3\xE3\xB4\xB0\xBF\xDA\xCA\xC7\xB7\xF1\xB1\xBB\xB5\xB2\xD7\xA1\xC1\xCB\xA1\xA3");
+    EXPECT_EQ(platform.boxes[0].caption, "\xCC\xE1\xCA\xBE\xA3\xBA");
+
+    platform.boxes.clear();
+    makeWindow("", {"me"}, 0);
+    auto empty = worker();
+    EXPECT_EQ(empty->locateOwnColumn(), 0);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(ColumnFixture, ADisplacedPanelIsDraggedByItsTitleToTheStandardPlace) {
+    makeWindow("me", {"me"}, 0);
+    fishingPanel->placeStrip(Point{420, 190});
+    alignFishingPanel(platform, state, window, platform.dcOf(window), 22);
+    EXPECT_EQ(fishingPanel->stripAt(), (Point{400, 183}));
+    // The strip was not at its place, so the opening point was clicked first;
+    // the last press and release are the drag.
+    const auto downs = buttons(kLeftDown);
+    const auto ups = buttons(kLeftUp);
+    ASSERT_GE(downs.size(), 2u);
+    ASSERT_GE(ups.size(), 2u);
+    const Point grab = downs.back().cursor;
+    const int d = grab.x - 420;
+    EXPECT_GE(d, 10);
+    EXPECT_LE(d, 20);
+    EXPECT_EQ(grab.y, 190 - d) << "d right of and above the strip's first pixel";
+    EXPECT_EQ(ups.back().cursor, (Point{400 + d, 183 - d})) << "the same offset from the standard place";
+}
+
+TEST_F(ColumnFixture, AClosedPanelIsOpenedAtItsOpeningPoint) {
+    makeWindow("me", {"me"}, 0);
+    fishingPanel->setOpen(false);
+    alignFishingPanel(platform, state, window, platform.dcOf(window), 22);
+    EXPECT_TRUE(fishingPanel->open());
+    const auto downs = buttons(kLeftDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_GE(downs[0].cursor.x, 562 - 3);
+    EXPECT_LE(downs[0].cursor.x, 568 + 3);
+    EXPECT_GE(downs[0].cursor.y, 36 - 3);
+    EXPECT_LE(downs[0].cursor.y, 42 + 3);
+}
+
+}  // namespace
+}  // namespace fr
