@@ -42,10 +42,9 @@ inline constexpr LookPixel kCoordinatesShown{{22, 74}, bgr(232, 236, 236)};
 inline constexpr LookPixel kLayoutAMark{{33, 74}, bgr(248, 252, 248)};
 
 // --- Message area of the team's fishing view --------------------------------
-// Lines 1 to 4, their top rows below the view's top; each character is one
-// cell of this width, the first cell at the column's left edge.
+// Lines 1 to 4, their top rows below the view's top; a line's text starts
+// at its column's left edge, one 12-pixel cell per character.
 inline constexpr std::array<int, 4> kMessageLineTops{355, 367, 379, 391};
-inline constexpr int kMessageCellWidth = 12;
 inline constexpr int kMessageFontPoints = 9;  // the face is sim_texts::kMessageFont
 
 // --- Coloured text of NPC dialogs -------------------------------------------
