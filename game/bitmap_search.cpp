@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/resources.h"
+#include "game/embedded_data.h"
 
 namespace fr {
 
@@ -95,7 +95,7 @@ bool findBitmap(Platform& p, DeviceContext dc, int left, int top, int right, int
 }
 
 BmpTemplate fishingPanelIcon() {
-    return embeddedResource("FISHING_PANEL_ICON");
+    return embedded::fishingPanelIconBmp();
 }
 
 bool findFishingPanel(Platform& p, DeviceContext dc, std::int32_t& viewTop, std::int32_t& panelTop) {

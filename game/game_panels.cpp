@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "game/cursor_steering.h"
+#include "game/embedded_data.h"
 #include "game/input.h"
 #include "game/window_keys.h"
-#include "platform/resources.h"
 #include "platform/stop.h"
 
 namespace fr {
@@ -77,7 +77,7 @@ bool pictureAt(Platform& p, DeviceContext dc, BmpTemplate picture, int x, int y)
 }  // namespace
 
 PixelRun panelTitlePattern() {
-    return embeddedResource("PANEL_TITLE_PATTERN");
+    return embedded::panelTitleStrip();
 }
 
 bool isLowerPanelShown(Platform& p, DeviceContext dc) {

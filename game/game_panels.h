@@ -15,7 +15,7 @@
 
 namespace fr {
 
-// --- Constants the simulator draws from too --------------------------------
+// --- Where the game shows what, and in which colours -----------------------
 inline constexpr std::array<int, 2> kLowerPanelColumns{328, 456};
 inline constexpr std::array<SignaturePoint, 3> lowerPanelSignature(int x) {
     return {{{x, 418, 232, 248, 240}, {x, 419, 8, 4, 0}, {x, 420, 88, 104, 104}}};

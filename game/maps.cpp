@@ -1,26 +1,11 @@
 #include "game/maps.h"
 
-#include <vector>
-
-#include "game/packed_byte_sets.h"
+#include "game/embedded_data.h"
 #include "game/screen_reading.h"
-#include "platform/resources.h"
 
 namespace fr {
 
 namespace {
-
-// The order of the signatures in the embedded list, two per id.
-constexpr MapId kSignatureOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 100};
-
-const std::vector<Bytes>& signatureList() {
-    static const std::vector<Bytes> list = [] {
-        std::vector<Bytes> l;
-        unpackByteSetArray(embeddedResource("MAP_SIGNATURES"), l);
-        return l;
-    }();
-    return list;
-}
 
 bool stripShows(const RegionCapture& strip, MapId map) {
     for (int alt = 1; alt <= 2; ++alt) {
@@ -84,14 +69,7 @@ int readNumber(Platform& p, DeviceContext dc, int x, int y, int pitch, Digit dig
 }  // namespace
 
 std::span<const std::uint8_t> mapSignature(MapId map, int alternative) {
-    if (alternative != 1 && alternative != 2) return {};
-    const auto& list = signatureList();
-    for (std::size_t i = 0; i < std::size(kSignatureOrder); ++i) {
-        if (kSignatureOrder[i] != map) continue;
-        const std::size_t at = i * 2 + static_cast<std::size_t>(alternative - 1);
-        if (at < list.size()) return list[at];
-    }
-    return {};
+    return embedded::mapNameSignature(map, alternative);
 }
 
 bool isLitPixel(ColorRef c) {

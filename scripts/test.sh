@@ -10,6 +10,9 @@ bash scripts/install-deps.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 
+step "layering check"
+bash scripts/check-layers.sh
+
 step "native build (ASan + UBSan)"
 cmake -S . -B build/native-asan -DCMAKE_BUILD_TYPE=Debug -DFENNRAKE_SANITIZE=ON -DFENNRAKE_WERROR=ON \
   -DFENNRAKE_BENCHMARKS=OFF >/dev/null

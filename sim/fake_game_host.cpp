@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/game_texts.h"
+#include "sim/sim_texts.h"
 
 namespace fr::sim {
 
@@ -12,10 +12,10 @@ constexpr Size kChatSize{320, 120};
 }  // namespace
 
 std::string gameWindowTitle(std::string_view server, std::string_view name, std::string_view id) {
-    std::string title = game_texts::kGameTitlePrefix;
-    title += game_texts::kTitleSeparator;
+    std::string title = sim_texts::kGameTitlePrefix;
+    title += sim_texts::kTitleSeparator;
     title += server;
-    title += game_texts::kTitleSeparator;
+    title += sim_texts::kTitleSeparator;
     title += name;
     title += '[';
     title += id;
@@ -43,10 +43,10 @@ WindowHandle FakeGameHost::addGame(Point clientOrigin, std::string_view server, 
                                    std::string_view id) {
     const std::uint32_t thread = nextThread_++;
     const WindowHandle window =
-        platform_.addTitledWindow(game_texts::kGameWindowClass, gameWindowTitle(server, name, id), thread, clientOrigin,
+        platform_.addTitledWindow(sim_texts::kGameWindowClass, gameWindowTitle(server, name, id), thread, clientOrigin,
                                   Size{kClientWidth, kClientHeight});
     const WindowHandle chat = platform_.addTitledWindow(
-        kChatWindowClass, game_texts::kChatWindowTitle, thread,
+        kChatWindowClass, sim_texts::kChatWindowTitle, thread,
         Point{clientOrigin.x, clientOrigin.y + kClientHeight - kChatSize.height}, kChatSize, bgr(200, 200, 200));
     // The chat window starts below its game window, as the game opens it.
     platform_.bringToTop(window);

@@ -2,10 +2,10 @@
 
 namespace fr::sim {
 
-MapLayer::MapLayer(MapId map, int alternative, CoordinateStyle style, Point position)
+MapLayer::MapLayer(int map, int alternative, CoordinateStyle style, Point position)
     : map_(map), alternative_(alternative), style_(style), position_(position) {}
 
-void MapLayer::setMap(MapId map, int alternative) {
+void MapLayer::setMap(int map, int alternative) {
     std::lock_guard<std::mutex> lock(mutex_);
     map_ = map;
     alternative_ = alternative;

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/maps.h"
 #include "platform/draw_panel.h"
 #include "sim/draw/recognition_draw.h"
 #include "sim/layer.h"
@@ -36,15 +35,15 @@ private:
 // The map's name strip and the coordinate display below the mini-map.
 class MapLayer : public ChangingLayer {
 public:
-    MapLayer(MapId map, int alternative, CoordinateStyle style, Point position);
-    void setMap(MapId map, int alternative);
+    MapLayer(int map, int alternative, CoordinateStyle style, Point position);
+    void setMap(int map, int alternative);
     void setPosition(Point position);
     // A covered display: the coordinates are not drawn.
     void showCoordinates(bool shown);
     void draw(Canvas& canvas, const ClientState& state) const override;
 
 private:
-    MapId map_;
+    int map_;  // the game's map number
     int alternative_;
     CoordinateStyle style_;
     Point position_;

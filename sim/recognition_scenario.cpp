@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "game/recognition_texts.h"
 #include "sim/recognition_layers.h"
+#include "sim/sim_texts.h"
 
 namespace fr::sim {
 
@@ -12,10 +12,18 @@ namespace {
 
 const std::array<RecognitionScene, 3>& scenes() {
     static const std::array<RecognitionScene, 3> kScenes = {
-        RecognitionScene{5, 1, CoordinateStyle::A, {123, 45}, Point{570, 40},
-                         {{12, 1, {MessageChar::Fish, MessageChar::Rod}}, {139, 4, {MessageChar::Meet}}}},
-        RecognitionScene{9, 2, CoordinateStyle::B, {7, 300}, Point{561, 120},
-                         {{12, 2, {MessageChar::Still, MessageChar::Water}}, {520, 3, {MessageChar::Big}}}},
+        RecognitionScene{5,
+                         1,
+                         CoordinateStyle::A,
+                         {123, 45},
+                         Point{570, 40},
+                         {{12, 1, {sim_texts::kCharFish, sim_texts::kCharRod}}, {139, 4, {sim_texts::kCharMeet}}}},
+        RecognitionScene{9,
+                         2,
+                         CoordinateStyle::B,
+                         {7, 300},
+                         Point{561, 120},
+                         {{12, 2, {sim_texts::kCharStill, sim_texts::kCharWater}}, {520, 3, {sim_texts::kCharBig}}}},
         RecognitionScene{1, 1, CoordinateStyle::A, {456, 78}, std::nullopt, {}},
     };
     return kScenes;
@@ -33,7 +41,7 @@ void addRecognitionLayers(GameClient& game, DrawPanel& panel, const RecognitionS
     auto view = std::make_unique<FishingViewLayer>(panel, 22);
     for (const SceneLine& line : scene.lines) {
         std::string text;
-        for (MessageChar c : line.chars) text += texts::kMessageChars[static_cast<int>(c)];
+        for (const std::string& c : line.chars) text += c;
         view->setLine(line.columnX, line.line, text);
     }
     game.addLayer(std::move(view));

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "automation/message_lines.h"
-#include "game/maps.h"
 #include "platform/draw_panel.h"
 #include "sim/draw/recognition_draw.h"
 #include "sim/game_client.h"
@@ -16,11 +15,11 @@ namespace fr::sim {
 struct SceneLine {
     int columnX;
     int line;
-    std::vector<MessageChar> chars;  // written from the line's first cell
+    std::vector<std::string> chars;  // GBK characters, written from the line's first cell
 };
 
 struct RecognitionScene {
-    MapId map;
+    int map;  // the game's map number
     int alternative;
     CoordinateStyle style;
     Point coordinates;

@@ -3,6 +3,20 @@
 
 namespace fr::sim_texts {
 
+const char kGameWindowClass[] = "WSGAME";
+const char kGameTitlePrefix[] = "梦幻西游ONLINE";
+const char kTitleSeparator[] = " - ";
+const char kChatWindowTitle[] = "梦幻西游 聊天窗口";
+
+const char kMessageFont[] = "宋体";
+
+const char kCharFish[] = "鱼";
+const char kCharRod[] = "竿";
+const char kCharMeet[] = "遇";
+const char kCharStill[] = "静";
+const char kCharWater[] = "水";
+const char kCharBig[] = "大";
+
 const char* const kDefaultNames[kDefaultNameCount] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
 const char kDefaultServer[] = "一区";
 const char kGameFace[] = "宋体";

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/game_panels.h"
-#include "game/input.h"
-#include "game/map_overlay.h"
-#include "game/screen_reading.h"
+#include "game/embedded_data.h"
+#include "sim/draw/bmp.h"
+#include "sim/game_look.h"
 
 namespace fr::sim {
 
@@ -19,10 +18,6 @@ constexpr ColorRef kControlColour = bgr(90, 120, 150);
 constexpr ColorRef kMessageBoxGround = bgr(70, 90, 110);
 constexpr ColorRef kLowerGround = bgr(100, 110, 110);
 
-ColorRef colourOf(ColourTriple c) {
-    return bgr(c.blue, c.green, c.red);
-}
-
 bool within(Point p, Point centre, int halfWidth, int halfHeight) {
     return std::abs(p.x - centre.x) <= halfWidth && std::abs(p.y - centre.y) <= halfHeight;
 }
@@ -33,21 +28,6 @@ bool inside(Point p, const Rect& r) {
 
 std::string point(Point p) {
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-}
-
-// A BMP file's pixels drawn with the top-left at (x, y).
-void drawBmp(Canvas& canvas, const std::vector<std::uint8_t>& bmp, int x, int y) {
-    if (bmp.size() < static_cast<std::size_t>(kBmpHeaderSize)) return;
-    const int w = readLe32(bmp, 18);
-    const int h = readLe32(bmp, 22);
-    const int row = bmpRowSize(w);
-    for (int r = 0; r < h; ++r) {
-        const std::size_t base = kBmpHeaderSize + static_cast<std::size_t>(h - 1 - r) * row;
-        for (int c = 0; c < w; ++c) {
-            const std::size_t i = base + static_cast<std::size_t>(c) * 3;
-            if (i + 2 < bmp.size()) canvas.set(x + c, y + r, bgr(bmp[i], bmp[i + 1], bmp[i + 2]));
-        }
-    }
 }
 
 }  // namespace
@@ -111,21 +91,21 @@ bool WalkingLayer::step(ClientState& state) {
 
 // --- MapOverlayLayer ----------------------------------------------------------
 
-MapOverlayLayer::MapOverlayLayer(MapId map, WalkingLayer* walker) : map_(map), walker_(walker) {
-    const MapOverlayEntry* e = mapOverlayEntry(map);
+MapOverlayLayer::MapOverlayLayer(int map, WalkingLayer* walker) : map_(map), walker_(walker) {
+    const look::OverlayLook* e = look::overlayLook(map);
     anchor_ = e != nullptr ? e->anchor : Point{100, 100};
     at_ = anchor_;
     int left = anchor_.x;
     int top = anchor_.y;
-    int right = anchor_.x + kOverlayStripPixels;
+    int right = anchor_.x + look::kOverlayStripPixels;
     int bottom = anchor_.y + 1;
     if (e != nullptr) {
-        for (const auto* sig : {&e->shown1, &e->shown2}) {
-            for (const SignaturePoint& sp : *sig) {
-                left = std::min(left, sp.x);
-                top = std::min(top, sp.y);
-                right = std::max(right, sp.x + 1);
-                bottom = std::max(bottom, sp.y + 1);
+        for (const auto* marks : {&e->marks1, &e->marks2}) {
+            for (const look::LookPixel& m : *marks) {
+                left = std::min(left, m.at.x);
+                top = std::min(top, m.at.y);
+                right = std::max(right, m.at.x + 1);
+                bottom = std::max(bottom, m.at.y + 1);
             }
         }
     }
@@ -179,13 +159,13 @@ void MapOverlayLayer::draw(Canvas& canvas, const ClientState&) const {
     if (!shown_) return;
     const Rect r = rectAt(at_);
     canvas.fill(r.left, r.top, r.right, r.bottom, kOverlayGround);
-    const MapOverlayEntry* e = mapOverlayEntry(map_);
+    const look::OverlayLook* e = look::overlayLook(map_);
     if (e == nullptr) return;
     const Point shift{at_.x - anchor_.x, at_.y - anchor_.y};
-    for (const auto* sig : {&e->shown1, &e->shown2})
-        for (const SignaturePoint& sp : *sig)
-            canvas.set(sp.x + shift.x, sp.y + shift.y, bgr(sp.blue, sp.green, sp.red));
-    canvas.drawRun(at_.x, at_.y, e->strip);
+    for (const auto* marks : {&e->marks1, &e->marks2})
+        for (const look::LookPixel& m : *marks) canvas.set(m.at.x + shift.x, m.at.y + shift.y, m.colour);
+    for (int i = 0; i < look::kOverlayStripPixels; ++i)
+        canvas.set(at_.x + i, at_.y, e->strip[static_cast<std::size_t>(i)]);
 }
 
 bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
@@ -199,13 +179,13 @@ bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
         return true;
     }
     if (input.action != MouseAction::LeftDown) return shown_ && inside(input.at, rectAt(at_));
-    if (within(input.at, kMapButton, 4, 4)) {
+    if (within(input.at, look::kMapButton, 4, 4)) {
         toggle("map button");
         return true;
     }
     if (!shown_ || !inside(input.at, rectAt(at_))) return false;
     // The strip's row is the overlay's title bar: a press there grips it.
-    if (std::abs(input.at.y - at_.y) <= 3 && input.at.x < at_.x + kOverlayStripPixels) {
+    if (std::abs(input.at.y - at_.y) <= 3 && input.at.x < at_.x + look::kOverlayStripPixels) {
         grab_ = Point{input.at.x - at_.x, input.at.y - at_.y};
         return true;
     }
@@ -218,7 +198,7 @@ bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
 }
 
 bool MapOverlayLayer::key(ClientState&, const KeyInput& input) {
-    if (input.virtualKey != kVkTab) return false;
+    if (input.virtualKey != look::kVkTab) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!input.up) toggle("Tab");
     return true;
@@ -250,11 +230,12 @@ void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dialog_) return;
     canvas.fill(kDialogRect.left, kDialogRect.top, kDialogRect.right, kDialogRect.bottom, kOptionDialogGround);
-    const int left = dialog_->markLeft ? kDialogMarkLefts[0] : kDialogMarkLefts[1];
-    for (int i = 0; i < 3; ++i) canvas.set(left + 10 * i, kDialogMarkRow, colourOf(kDialogMark));
+    const int left = dialog_->markLeft ? look::kDialogMarkLefts[0] : look::kDialogMarkLefts[1];
+    for (int i = 0; i < 3; ++i)
+        canvas.set(left + look::kDialogMarkSpacing * i, look::kDialogMarkRow, look::kDialogMark);
     for (int j = 0; j < dialog_->options; ++j) {
-        const int y = dialog_->lowestMarkerY - kOptionPitch * j;
-        canvas.fill(75, y - 1, 78, y + 1, colourOf(kOptionMarker));
+        const int y = dialog_->lowestMarkerY - look::kOptionPitch * j;
+        canvas.fill(75, y - 1, 78, y + 1, look::kOptionMarker);
     }
 }
 
@@ -267,7 +248,7 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
         chosen = -1;
     } else {
         for (int j = 0; j < dialog_->options; ++j) {
-            const int y = dialog_->lowestMarkerY - 6 - kOptionPitch * j;
+            const int y = dialog_->lowestMarkerY - 6 - look::kOptionPitch * j;
             if (input.at.x >= 70 && input.at.x < 200 && std::abs(input.at.y - y) <= 7) chosen = j + 1;
         }
     }
@@ -331,11 +312,12 @@ Point SellingPanelLayer::titleAt() const {
 }
 
 Point SellingPanelLayer::cellAt(int i) {
-    return Point{kSaleRow0.left + 6 + 50 * (i % kColumns), kSaleRow0.top + 4 + kSaleRowPitch * (i / kColumns)};
+    return Point{look::kSaleRow0.left + 6 + 50 * (i % kColumns),
+                 look::kSaleRow0.top + 4 + look::kSaleRowPitch * (i / kColumns)};
 }
 
 Point SellingPanelLayer::offset() const {
-    return Point{at_.x - kPanelAnchor.x, at_.y - kPanelAnchor.y};
+    return Point{at_.x - look::kPanelAnchor.x, at_.y - look::kPanelAnchor.y};
 }
 
 void SellingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
@@ -344,15 +326,15 @@ void SellingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
     const Point o = offset();
     canvas.fill(at_.x + kPanelRelative.left, at_.y + kPanelRelative.top, at_.x + kPanelRelative.right,
                 at_.y + kPanelRelative.bottom, kPanelGround);
-    canvas.drawRun(at_.x, at_.y, panelTitlePattern());
-    canvas.fill(kPanelClosePoint.x - 3 + o.x, kPanelClosePoint.y - 3 + o.y, kPanelClosePoint.x + 4 + o.x,
-                kPanelClosePoint.y + 4 + o.y, kControlColour);
-    const Point control = controlLow_ ? kSaleControlLow : kSaleControlHigh;
+    canvas.drawRun(at_.x, at_.y, embedded::panelTitleStrip());
+    canvas.fill(look::kPanelClosePoint.x - 3 + o.x, look::kPanelClosePoint.y - 3 + o.y,
+                look::kPanelClosePoint.x + 4 + o.x, look::kPanelClosePoint.y + 4 + o.y, kControlColour);
+    const Point control = controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh;
     canvas.fill(control.x - 20 + o.x, control.y - 4 + o.y, control.x + 21 + o.x, control.y + 5 + o.y, kControlColour);
-    canvas.fill(kSaleConfirm.x - 15 + o.x, kSaleConfirm.y - 4 + o.y, kSaleConfirm.x + 16 + o.x,
-                kSaleConfirm.y + 5 + o.y, kControlColour);
+    canvas.fill(look::kSaleConfirm.x - 15 + o.x, look::kSaleConfirm.y - 4 + o.y, look::kSaleConfirm.x + 16 + o.x,
+                look::kSaleConfirm.y + 5 + o.y, kControlColour);
     if (controlLow_)
-        for (const Point& t : kSaleControlTest) canvas.set(t.x + o.x, t.y + o.y, colourOf(kSaleControlTestColour));
+        for (const Point& t : look::kSaleControlTest) canvas.set(t.x + o.x, t.y + o.y, look::kSaleControlTestColour);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const int picture = items_[i];
         if (picture < 0 || picture >= static_cast<int>(pictures_.size())) continue;
@@ -378,7 +360,7 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
                      at_.y + kPanelRelative.bottom};
     if (!inside(input.at, panel)) return false;
     if (input.action != MouseAction::LeftDown) return true;
-    if (within(rel, kPanelClosePoint, 4, 4)) {
+    if (within(rel, look::kPanelClosePoint, 4, 4)) {
         shown_ = false;
         log("closed");
         changed();
@@ -399,12 +381,12 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
             return true;
         }
     }
-    if (within(rel, controlLow_ ? kSaleControlLow : kSaleControlHigh, 20, 4)) {
+    if (within(rel, controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh, 20, 4)) {
         armed_ = selected_.has_value();
         log(armed_ ? "sale control" : "sale control without item");
         return true;
     }
-    if (within(rel, kSaleConfirm, 15, 4)) {
+    if (within(rel, look::kSaleConfirm, 15, 4)) {
         if (armed_ && selected_ && *selected_ < static_cast<int>(items_.size())) {
             log("sold cell " + std::to_string(*selected_) + " picture " +
                 std::to_string(items_[static_cast<std::size_t>(*selected_)]));
@@ -452,10 +434,10 @@ void MessageBoxLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> lock(mutex_);
     // The lowest place is the newest box and lies on top.
     for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
-        const Point at = messageBoxPlace(it->place);
+        const Point at = look::messageBoxPlace(it->place);
         canvas.fill(at.x, at.y, at.x + kBoxWidth, at.y + kBoxHeight, kMessageBoxGround);
         for (int i = 0; i < it->borderLength; ++i)
-            canvas.set(at.x + i, at.y, it->gap == i ? kMessageBoxGround : colourOf(kMessageBorderColour));
+            canvas.set(at.x + i, at.y, it->gap == i ? kMessageBoxGround : look::kMessageBoxBorder);
         canvas.fill(at.x + 135, at.y + 14, at.x + 176, at.y + 25, kControlColour);
     }
 }
@@ -463,7 +445,7 @@ void MessageBoxLayer::draw(Canvas& canvas, const ClientState&) const {
 bool MessageBoxLayer::mouse(ClientState&, const MouseInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
-        const Point at = messageBoxPlace(it->place);
+        const Point at = look::messageBoxPlace(it->place);
         if (!inside(input.at, Rect{at.x, at.y, at.x + kBoxWidth, at.y + kBoxHeight})) continue;
         if (input.action == MouseAction::LeftDown && within(input.at, Point{at.x + 155, at.y + 19}, 100, 10)) {
             log("dismissed " + std::to_string(it->place));
@@ -495,18 +477,17 @@ void LowerPanelLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!shown_) return;
     canvas.fill(0, 410, 640, 480, kLowerGround);
-    for (int x : kLowerPanelColumns)
-        for (const SignaturePoint& sp : lowerPanelSignature(x)) canvas.set(sp.x, sp.y, bgr(sp.blue, sp.green, sp.red));
+    for (int x : look::kLowerPanelColumns)
+        for (const look::ColumnPixel& edge : look::kLowerPanelEdge) canvas.set(x, edge.y, edge.colour);
 }
 
 bool LowerPanelLayer::key(ClientState&, const KeyInput& input) {
-    constexpr int kVkC = 0x43;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (input.virtualKey == kVkAlt) {
+    if (input.virtualKey == look::kVkAlt) {
         altDown_ = !input.up;
         return false;
     }
-    if (input.virtualKey != kVkC || input.up || !altDown_) return false;
+    if (input.virtualKey != look::kVkC || input.up || !altDown_) return false;
     if (!shown_) return false;
     if (ignored_ > 0) {
         --ignored_;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "game/maps.h"
 #include "sim/recognition_layers.h"
 
 namespace fr::sim {
@@ -56,7 +55,7 @@ private:
 // openAt (its strip's first pixel), else at the map's anchor.
 class MapOverlayLayer : public WorldLayer {
 public:
-    MapOverlayLayer(MapId map, WalkingLayer* walker);
+    MapOverlayLayer(int map, WalkingLayer* walker);
     void openAt(Point stripAt);  // queues the place of the next opening
     bool shown() const;
     Point stripAt() const;
@@ -70,7 +69,7 @@ private:
     void toggle(const char* how);
     Rect rectAt(Point stripAt) const;
 
-    MapId map_;
+    int map_;  // the game's map number
     WalkingLayer* walker_;
     Point anchor_;
     Rect relative_;  // the overlay's rectangle relative to its strip's first pixel

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "game/screen_reading.h"
+#include "sim/draw/bmp.h"
 #include "sim/world_layers.h"
 
 namespace fr::sim {
@@ -17,16 +17,16 @@ const WorldScene& worldScene(int index) {
 }
 
 std::vector<std::uint8_t> worldItemPicture(int kind) {
-    RawPixels px{10, 10, {}};
+    std::vector<std::uint8_t> px;
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
             const bool corner = x == 0 && y == 0;
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 200 : 20 + 60 * kind + 3 * x));
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 180 : 200 - 50 * kind + 5 * y));
-            px.bgr.push_back(static_cast<std::uint8_t>(corner ? 40 : 90 + 40 * kind));
+            px.push_back(static_cast<std::uint8_t>(corner ? 200 : 20 + 60 * kind + 3 * x));
+            px.push_back(static_cast<std::uint8_t>(corner ? 180 : 200 - 50 * kind + 5 * y));
+            px.push_back(static_cast<std::uint8_t>(corner ? 40 : 90 + 40 * kind));
         }
     }
-    return buildBmp(px);
+    return makeBmp(10, 10, px);
 }
 
 void addWorldLayers(GameClient& game, const WorldScene& scene, std::function<void(const std::string&)> sink) {

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/maps.h"
 #include "sim/game_client.h"
 
 namespace fr::sim {
 
 struct WorldScene {
-    MapId map;
+    int map;               // the game's map number
     Point start;           // the character's map coordinates
     Point target;          // where the test walks it
     Point firstOverlayAt;  // the strip's first pixel at the first opening

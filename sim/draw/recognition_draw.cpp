@@ -1,10 +1,9 @@
 #include "sim/draw/recognition_draw.h"
 
-#include "automation/message_lines.h"
-#include "game/bitmap_search.h"
-#include "game/char_masks.h"
-#include "game/recognition_texts.h"
-#include "game/screen_reading.h"
+#include "game/embedded_data.h"
+#include "sim/draw/bmp.h"
+#include "sim/game_look.h"
+#include "sim/sim_texts.h"
 
 namespace fr::sim {
 
@@ -37,10 +36,10 @@ std::vector<int> digitsOf(int n) {
 
 }  // namespace
 
-bool drawMapStrip(Canvas& canvas, MapId map, int alternative) {
-    const auto sig = mapSignature(map, alternative);
+bool drawMapStrip(Canvas& canvas, int map, int alternative) {
+    const auto sig = embedded::mapNameSignature(map, alternative);
     if (sig.empty()) return false;
-    canvas.drawRun(kMapStripLeft, kMapStripTop, sig);
+    canvas.drawRun(look::kMapNameStrip.x, look::kMapNameStrip.y, sig);
     return true;
 }
 
@@ -65,16 +64,17 @@ std::vector<Point> digitLitPixels(CoordinateStyle style, int digit) {
 }
 
 void drawCoordinateDigits(Canvas& canvas, CoordinateStyle style, std::vector<int> xDigits, std::vector<int> yDigits) {
-    const CoordinateLayout& layout = style == CoordinateStyle::A ? kLayoutA : kLayoutB;
+    const look::CoordinateLayoutLook& layout = style == CoordinateStyle::A ? look::kCoordinatesA : look::kCoordinatesB;
     // The display's ground: from the shown pixel to past the Y number's last digit.
-    canvas.fill(18, kCoordinateRow - 2, layout.yStart + 4 * layout.pitch + 2, 77, kCoordinateGround);
-    canvas.set(22, 74, bgr(232, 236, 236));
-    if (style == CoordinateStyle::A) canvas.set(33, 74, bgr(248, 252, 248));
+    canvas.fill(18, look::kCoordinateRow - 2, layout.yStart + 4 * layout.pitch + 2, 77, kCoordinateGround);
+    canvas.set(look::kCoordinatesShown.at.x, look::kCoordinatesShown.at.y, look::kCoordinatesShown.colour);
+    if (style == CoordinateStyle::A)
+        canvas.set(look::kLayoutAMark.at.x, look::kLayoutAMark.at.y, look::kLayoutAMark.colour);
     auto number = [&](int left, const std::vector<int>& digits) {
         for (std::size_t i = 0; i < digits.size(); ++i) {
             const int x = left + static_cast<int>(i) * layout.pitch;
             for (const Point p : digitLitPixels(style, digits[i]))
-                canvas.set(x + p.x, kCoordinateRow + p.y, kCoordinateLit);
+                canvas.set(x + p.x, look::kCoordinateRow + p.y, kCoordinateLit);
         }
     };
     number(layout.xStart, xDigits);
@@ -86,14 +86,7 @@ void drawCoordinates(Canvas& canvas, CoordinateStyle style, int x, int y) {
 }
 
 void drawFishingPanelIcon(Canvas& canvas, int x, int y) {
-    const auto icon = fishingPanelIcon();
-    const int w = readLe32(icon, 18);
-    const int h = readLe32(icon, 22);
-    const int rowSize = readLe32(icon, 34) / h;
-    for (int row = 0; row < h; ++row) {
-        const auto* px = icon.data() + kBmpHeaderSize + static_cast<std::size_t>(row) * rowSize;
-        canvas.drawRun(x, y + h - 1 - row, std::span<const std::uint8_t>(px, static_cast<std::size_t>(w) * 3));
-    }
+    drawBmp(canvas, embedded::fishingPanelIconBmp(), x, y);
 }
 
 void drawFishingView(Canvas& canvas, int viewTop) {
@@ -104,23 +97,34 @@ void drawFishingView(Canvas& canvas, int viewTop) {
 
 void drawMessageLine(Canvas& canvas, DrawPanel& panel, int columnX, int viewTop, int line, std::string_view gbk,
                      ColorRef ink) {
-    const std::vector<std::uint8_t> mask = renderCharMask(panel, gbk, PanelFont{texts::kFontSong, 9}, true);
-    const Size s = panel.size();
-    const Point o = messageCellOrigin(columnX, viewTop, 1, line);
-    for (int row = 0; row < s.height; ++row) {
-        for (int col = 0; col < s.width; ++col) {
-            // Mask rows run bottom-up.
-            if (mask[static_cast<std::size_t>(s.height - 1 - row) * s.width + col] != 0) {
-                canvas.set(o.x + col, o.y + row, ink);
-            }
+    if (line < 1 || line > static_cast<int>(look::kMessageLineTops.size())) return;
+    panel.setFont(PanelFont{sim_texts::kMessageFont, look::kMessageFontPoints});
+    const Size extent = panel.measureText(gbk);
+    panel.resize(extent);
+    panel.clear();
+    panel.drawText(0, 0, gbk);
+    const PanelSnapshot shot = panel.snapshot();
+    if (extent.width <= 0 || extent.height <= 0 || shot.width != extent.width || shot.height != extent.height) return;
+    // Snapshot rows are padded to whole words and run bottom-up.
+    const std::size_t rowSize = (static_cast<std::size_t>(shot.width) * 3 + 3) / 4 * 4;
+    if (shot.bgr.size() < rowSize * static_cast<std::size_t>(shot.height)) return;
+    const ColorRef text = panel.textColour();
+    const int x0 = columnX;
+    const int y0 = viewTop + look::kMessageLineTops[static_cast<std::size_t>(line - 1)];
+    for (int row = 0; row < shot.height; ++row) {
+        const std::uint8_t* px = shot.bgr.data() + static_cast<std::size_t>(shot.height - 1 - row) * rowSize;
+        for (int col = 0; col < shot.width; ++col, px += 3) {
+            // Only the text colour itself: the game draws its text without smoothing.
+            if (bgr(px[0], px[1], px[2]) == text) canvas.set(x0 + col, y0 + row, ink);
         }
     }
 }
 
 void drawGlyphBlock(Canvas& canvas, int x, int y, std::string_view glyph, ColorRef colour) {
-    for (int i = 0; i < kGlyphBlockSize * kGlyphBlockSize; ++i) {
+    constexpr int n = look::kGlyphBlockSize;
+    for (int i = 0; i < n * n; ++i) {
         const bool on = static_cast<std::size_t>(i) < glyph.size() && glyph[static_cast<std::size_t>(i)] == '1';
-        canvas.set(x + i % kGlyphBlockSize, y + i / kGlyphBlockSize, on ? colour : kDialogGround);
+        canvas.set(x + i % n, y + i / n, on ? colour : kDialogGround);
     }
 }
 

@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "game/maps.h"
 #include "platform/draw_panel.h"
 #include "sim/canvas.h"
 
 namespace fr::sim {
 
-// Map-name strip of a map with signatures, alternative 1 or 2; false (nothing
-// drawn) for an id without signatures.
-bool drawMapStrip(Canvas& canvas, MapId map, int alternative);
+// Map-name strip of a map (the game's map number) with signatures,
+// alternative 1 or 2; false (nothing drawn) for a number without signatures.
+bool drawMapStrip(Canvas& canvas, int map, int alternative);
 
 enum class CoordinateStyle { A, B };
 

@@ -14,14 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "game/game_texts.h"
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/win32_draw_panel.h"
 #include "sim/game_client.h"
 #include "sim/recognition_scenario.h"
-#include "sim/world_scenario.h"
 #include "sim/sim_texts.h"
+#include "sim/world_scenario.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ using fr::sim::GameClient;
 using fr::sim::kClientHeight;
 using fr::sim::kClientWidth;
 
-constexpr wchar_t kGameClass[] = L"WSGAME";
 constexpr wchar_t kChatClass[] = L"WSCHAT";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 16;
@@ -76,6 +74,11 @@ struct GameWindow {
 
 fr::sim::HostView viewOf(HWND w) {
     return fr::sim::HostView{GetTickCount(), IsWindowEnabled(w) != FALSE, GetForegroundWindow() == w};
+}
+
+const wchar_t* gameClass() {
+    static const std::wstring name = fr::win32::widenGbk(fr::sim_texts::kGameWindowClass);
+    return name.c_str();
 }
 
 // Draws into the DIB and repaints at once when the picture changed, so a
@@ -155,7 +158,7 @@ void registerClasses() {
     game.lpfnWndProc = gameProc;
     game.hInstance = GetModuleHandleW(nullptr);
     game.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    game.lpszClassName = kGameClass;
+    game.lpszClassName = gameClass();
     RegisterClassExW(&game);
     WNDCLASSEXW chat = game;
     chat.lpfnWndProc = chatProc;
@@ -165,10 +168,10 @@ void registerClasses() {
 }
 
 std::string title(const Options& o, int index) {
-    std::string t = fr::game_texts::kGameTitlePrefix;
-    t += fr::game_texts::kTitleSeparator;
+    std::string t = fr::sim_texts::kGameTitlePrefix;
+    t += fr::sim_texts::kTitleSeparator;
     t += o.server;
-    t += fr::game_texts::kTitleSeparator;
+    t += fr::sim_texts::kTitleSeparator;
     t += o.names[static_cast<std::size_t>(index)];
     t += "[" + std::to_string(1000 + index) + "]";
     return t;
@@ -205,10 +208,10 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
     const int x = 90 + index * 60;
     const int y = 150 + index * 50;
     g.window =
-        CreateWindowExW(0, kGameClass, fr::win32::widenGbk(title(o, index)).c_str(), style, x, y, r.right - r.left,
+        CreateWindowExW(0, gameClass(), fr::win32::widenGbk(title(o, index)).c_str(), style, x, y, r.right - r.left,
                         r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (g.window == nullptr) return;
-    const HWND chat = CreateWindowExW(0, kChatClass, fr::win32::widenGbk(fr::game_texts::kChatWindowTitle).c_str(),
+    const HWND chat = CreateWindowExW(0, kChatClass, fr::win32::widenGbk(fr::sim_texts::kChatWindowTitle).c_str(),
                                       WS_OVERLAPPEDWINDOW, x, y + kClientHeight, 320, 150, nullptr, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
     const auto key = reinterpret_cast<std::uintptr_t>(g.window);

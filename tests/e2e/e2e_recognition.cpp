@@ -16,6 +16,7 @@
 #include "game/bitmap_search.h"
 #include "game/game_windows.h"
 #include "game/maps.h"
+#include "game/recognition_texts.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/win32_draw_panel.h"
 #include "platform/win32/win32_platform.h"
@@ -28,6 +29,14 @@ namespace {
 using namespace fr;
 using e2e::check;
 using e2e::sceneIndex;
+
+// The program's mask of a character the simulator wrote (GBK, from its own
+// text table); nullptr when the program has no mask of that character.
+const CellMask* maskOf(const MessageMasks& masks, const std::string& gbk) {
+    for (int i = 0; i < texts::kMessageCharCount; ++i)
+        if (gbk == texts::kMessageChars[i]) return &masks.chars[static_cast<std::size_t>(i)];
+    return nullptr;
+}
 
 }  // namespace
 
@@ -66,7 +75,8 @@ int main() {
             worker.columnX = line.columnX;
             for (std::size_t k = 0; k < line.chars.size(); ++k) {
                 const CellMask cell = worker.captureLineCellMask(static_cast<std::int32_t>(k + 1), line.line);
-                check(cellMasksEqual(cell, masks.of(line.chars[k])),
+                const CellMask* expected = maskOf(masks, line.chars[k]);
+                check(expected != nullptr && cellMasksEqual(cell, *expected),
                       name + "column " + std::to_string(line.columnX) + " line " + std::to_string(line.line) +
                           " cell " + std::to_string(k + 1));
             }

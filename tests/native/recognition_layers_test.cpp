@@ -6,6 +6,7 @@
 
 #include "automation/fishing_worker.h"
 #include "game/bitmap_search.h"
+#include "game/maps.h"
 #include "game/recognition_texts.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "shell/process_state.h"

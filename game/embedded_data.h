@@ -1,0 +1,23 @@
+// Readers of the embedded data that the game itself draws: the map-name
+// signatures, the fishing panel's icon and the selling panel's title strip.
+// Bytes only: where the game shows them and how they are searched belong to
+// their readers. The game simulator draws from this same data, so it is the
+// one header of game/ the simulator may include.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace fr::embedded {
+
+// The map-name strip of a map (ids 1 to 19 and 100), alternative 1 or 2: 43
+// colour triples (blue, green, red); empty for any other id or alternative.
+std::span<const std::uint8_t> mapNameSignature(int mapId, int alternative);
+
+// The fishing panel's icon as a 24-bit BMP file (8 x 10 pixels).
+std::span<const std::uint8_t> fishingPanelIconBmp();
+
+// The selling panel's title strip: 137 colour triples (blue, green, red).
+std::span<const std::uint8_t> panelTitleStrip();
+
+}  // namespace fr::embedded

@@ -1,0 +1,136 @@
+// Where the game shows what, and in which colours: the simulator's own account
+// of the game's screen, grouped by screen element. All positions are client
+// pixels of the 640 x 480 client area. These are written from the game's side
+// and never taken from the program, so a wrong number on either side shows up
+// as a failing test instead of being mirrored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "sim/canvas.h"
+
+namespace fr::sim::look {
+
+// One pixel of a screen element that has a fixed colour.
+struct LookPixel {
+    Point at;
+    ColorRef colour;
+};
+
+// --- Keys the game reacts to (virtual-key codes) ----------------------------
+inline constexpr int kVkTab = 0x09;  // opens and closes the map overlay
+inline constexpr int kVkAlt = 0x12;  // VK_MENU
+inline constexpr int kVkC = 0x43;    // Alt+C closes the lower panel
+
+// --- Map-name strip, top left ---------------------------------------------
+inline constexpr Point kMapNameStrip{36, 19};  // the strip's first pixel; 43 pixels to the right
+
+// --- Coordinate display below the mini-map -----------------------------------
+struct CoordinateLayoutLook {
+    int pitch;   // from one digit's reference point to the next
+    int xStart;  // the X number's first digit
+    int yStart;  // the Y number's first digit
+};
+inline constexpr int kCoordinateRow = 66;
+inline constexpr CoordinateLayoutLook kCoordinatesA{8, 38, 79};
+inline constexpr CoordinateLayoutLook kCoordinatesB{7, 36, 77};
+// Light (every channel at least 200) while the display shows.
+inline constexpr LookPixel kCoordinatesShown{{22, 74}, bgr(232, 236, 236)};
+// Only layout A has this pixel in this colour.
+inline constexpr LookPixel kLayoutAMark{{33, 74}, bgr(248, 252, 248)};
+
+// --- Message area of the team's fishing view --------------------------------
+// Lines 1 to 4, their top rows below the view's top; a line's text starts
+// at its column's left edge, one 12-pixel cell per character.
+inline constexpr std::array<int, 4> kMessageLineTops{355, 367, 379, 391};
+inline constexpr int kMessageFontPoints = 9;  // the face is sim_texts::kMessageFont
+
+// --- Coloured text of NPC dialogs -------------------------------------------
+inline constexpr int kGlyphBlockSize = 13;
+
+// --- Map overlay ------------------------------------------------------------
+inline constexpr Point kMapButton{107, 59};
+inline constexpr int kOverlayStripPixels = 11;
+
+struct OverlayLook {
+    int map;
+    Point anchor;  // the strip's first pixel when the overlay stands at its usual place
+    std::array<ColorRef, kOverlayStripPixels> strip;
+    // Two groups of pixels the overlay always shows (with the strip at the anchor).
+    std::array<LookPixel, 3> marks1;
+    std::array<LookPixel, 3> marks2;
+};
+
+inline constexpr std::array<OverlayLook, 3> kOverlays{{
+    {1,
+     {46, 100},
+     {bgr(176, 208, 216), bgr(16, 40, 24), bgr(16, 40, 24), bgr(16, 52, 24), bgr(16, 100, 48), bgr(32, 132, 56),
+      bgr(24, 52, 32), bgr(32, 40, 32), bgr(16, 40, 24), bgr(0, 36, 8), bgr(16, 100, 48)},
+     {{{{60, 120}, bgr(16, 48, 104)}, {{65, 120}, bgr(32, 96, 160)}, {{70, 120}, bgr(24, 52, 32)}}},
+     {{{{60, 315}, bgr(104, 116, 112)}, {{65, 315}, bgr(136, 156, 168)}, {{70, 315}, bgr(120, 140, 144)}}}},
+    {5,
+     {214, 100},
+     {bgr(168, 204, 216), bgr(40, 116, 64), bgr(40, 84, 64), bgr(48, 132, 88), bgr(48, 132, 88), bgr(40, 84, 64),
+      bgr(48, 84, 32), bgr(72, 96, 0), bgr(32, 68, 0), bgr(32, 76, 112), bgr(72, 168, 200)},
+     {{{{225, 104}, bgr(80, 184, 208)}, {{233, 104}, bgr(104, 196, 216)}, {{221, 110}, bgr(16, 40, 0)}}},
+     {{{{406, 114}, bgr(24, 104, 144)}, {{412, 117}, bgr(0, 16, 56)}, {{418, 123}, bgr(32, 84, 16)}}}},
+    {9,
+     {114, 375},
+     {bgr(112, 176, 176), bgr(168, 176, 0), bgr(168, 148, 0), bgr(168, 176, 0), bgr(184, 192, 0), bgr(184, 192, 0),
+      bgr(168, 148, 0), bgr(144, 144, 0), bgr(168, 176, 0), bgr(168, 176, 0), bgr(168, 176, 0)},
+     {{{{179, 103}, bgr(72, 172, 72)}, {{181, 107}, bgr(72, 136, 168)}, {{182, 109}, bgr(8, 72, 16)}}},
+     {{{{515, 105}, bgr(40, 180, 64)}, {{509, 104}, bgr(24, 96, 24)}, {{513, 105}, bgr(240, 16, 0)}}}},
+}};
+
+// The overlay of a map, or nullptr for a map whose overlay the simulator does not know.
+inline constexpr const OverlayLook* overlayLook(int map) {
+    for (const OverlayLook& o : kOverlays)
+        if (o.map == map) return &o;
+    return nullptr;
+}
+
+// --- Lower panel ------------------------------------------------------------
+// Its edge shows three pixels one above the other in each of these columns.
+inline constexpr std::array<int, 2> kLowerPanelColumns{328, 456};
+struct ColumnPixel {
+    int y;
+    ColorRef colour;
+};
+inline constexpr std::array<ColumnPixel, 3> kLowerPanelEdge{
+    {{418, bgr(232, 248, 240)}, {419, bgr(8, 4, 0)}, {420, bgr(88, 104, 104)}}};
+
+// --- NPC option dialog ------------------------------------------------------
+// Three dots 10 pixels apart on one row, from one of two left ends.
+inline constexpr std::array<int, 2> kDialogMarkLefts{80, 300};
+inline constexpr int kDialogMarkRow = 241;
+inline constexpr int kDialogMarkSpacing = 10;
+inline constexpr ColorRef kDialogMark = bgr(72, 36, 8);
+// A red marker left of each option; options are this far apart, the lowest
+// one first.
+inline constexpr ColorRef kOptionMarker = bgr(0, 0, 248);
+inline constexpr int kOptionPitch = 16;
+
+// --- Selling panel (with its title strip at the usual place) ---------------
+inline constexpr Point kPanelAnchor{251, 117};  // the title strip's first pixel
+inline constexpr Point kPanelClosePoint{555, 117};
+// Item row 0; row k lies kSaleRowPitch k lower.
+inline constexpr Rect kSaleRow0{304, 133, 559, 182};
+inline constexpr int kSaleRowPitch = 51;
+// The first sale control stands low or high; when low, both test pixels show
+// the test colour.
+inline constexpr Point kSaleControlLow{188, 343};
+inline constexpr Point kSaleControlHigh{188, 325};
+inline constexpr std::array<Point, 2> kSaleControlTest{{{84, 373}, {88, 373}}};
+inline constexpr ColorRef kSaleControlTestColour = bgr(240, 248, 240);
+inline constexpr Point kSaleConfirm{250, 357};
+
+// --- The game's message boxes -----------------------------------------------
+inline constexpr ColorRef kMessageBoxBorder = bgr(248, 252, 248);
+// The top border's left end at place i (0 to 8): the newest box lowest.
+inline constexpr Point messageBoxPlace(int i) {
+    return Point{324 - 20 * i, 341 - 20 * i};
+}
+
+}  // namespace fr::sim::look
