@@ -14,11 +14,11 @@
 #include "automation/fishing_worker.h"
 #include "game/char_masks.h"
 #include "game/cursor_steering.h"
+#include "game/embedded_data.h"
 #include "game/game_windows.h"
 #include "game/input.h"
 #include "game/packed_pixels.h"
 #include "game/recognition_texts.h"
-#include "platform/resources.h"
 
 namespace fr {
 
@@ -35,8 +35,9 @@ constexpr std::uint32_t kRegroupDelayMs = 60000;
 
 }  // namespace
 
+// Unpacked afresh each time the panel is aligned.
 std::vector<std::uint8_t> fishingPanelStrip() {
-    return unpackPixelData(embeddedResource("FISHING_PANEL_STRIP"));
+    return unpackPixelData(embedded::fishingPanelStripPacked());
 }
 
 std::vector<std::uint8_t> captureColourMask(Platform& p, DeviceContext dc, int x, int y, int width, int height,

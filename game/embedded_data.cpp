@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/packed_byte_sets.h"
+#include "game/packed_pixels.h"
 #include "platform/resources.h"
 
 namespace fr::embedded {
@@ -41,6 +42,14 @@ std::span<const std::uint8_t> fishingPanelIconBmp() {
 
 std::span<const std::uint8_t> panelTitleStrip() {
     return embeddedResource("PANEL_TITLE_PATTERN");
+}
+
+std::span<const std::uint8_t> fishingPanelStripPacked() {
+    return embeddedResource("FISHING_PANEL_STRIP");
+}
+
+std::vector<std::uint8_t> fishingPanelStrip() {
+    return unpackPixelData(fishingPanelStripPacked());
 }
 
 }  // namespace fr::embedded

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace fr::embedded {
 
@@ -19,5 +20,11 @@ std::span<const std::uint8_t> fishingPanelIconBmp();
 
 // The selling panel's title strip: 137 colour triples (blue, green, red).
 std::span<const std::uint8_t> panelTitleStrip();
+
+// The fishing panel's strip as embedded, packed (tag 0x033E0F0D, the unpacked
+// length, a zlib stream), and unpacked: 104 colour triples, or empty when the
+// packed data does not unpack.
+std::span<const std::uint8_t> fishingPanelStripPacked();
+std::vector<std::uint8_t> fishingPanelStrip();
 
 }  // namespace fr::embedded

@@ -1,11 +1,10 @@
 #include "sim/fishing_layers.h"
 
-#include <zlib.h>
 #include <array>
 #include <cstdlib>
 #include <string>
 
-#include "platform/resources.h"
+#include "game/embedded_data.h"
 #include "sim/sim_texts.h"
 
 namespace fr::sim {
@@ -103,20 +102,9 @@ void fillBox(Canvas& canvas, int cx, int cy, int halfW, int halfH, ColorRef c) {
     canvas.fill(cx - halfW, cy - halfH, cx + halfW + 1, cy + halfH + 1, c);
 }
 
-// The strip as the game draws it: embedded packed data (tag, length, zlib).
+// The strip as the game draws it (embedded data).
 const std::vector<std::uint8_t>& stripPixels() {
-    static const std::vector<std::uint8_t> strip = [] {
-        const auto packed = embeddedResource("FISHING_PANEL_STRIP");
-        std::vector<std::uint8_t> out;
-        if (packed.size() < 8) return out;
-        const std::uint32_t length =
-            packed[4] | packed[5] << 8 | packed[6] << 16 | static_cast<std::uint32_t>(packed[7]) << 24;
-        out.resize(length);
-        uLongf n = length;
-        if (uncompress(out.data(), &n, packed.data() + 8, static_cast<uLong>(packed.size() - 8)) != Z_OK || n != length)
-            out.clear();
-        return out;
-    }();
+    static const std::vector<std::uint8_t> strip = embedded::fishingPanelStrip();
     return strip;
 }
 
@@ -326,7 +314,7 @@ void TeamViewLayer::draw(Canvas& canvas, const ClientState&) const {
         canvas.fill(0, kNameTop - 4, 640, kNameTop + 16, kCoverColour);
         return;
     }
-    panel_.setFont(PanelFont{sim_texts::kGameFace, 9});
+    panel_.setFont(PanelFont{sim_texts::kMessageFont, 9});
     for (std::size_t k = 0; k < names_.size(); ++k) {
         const Size s = panel_.measureText(names_[k]);
         panel_.resize(s);

@@ -19,6 +19,5 @@ const char kCharBig[] = "大";
 
 const char* const kDefaultNames[kDefaultNameCount] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
 const char kDefaultServer[] = "一区";
-const char kGameFace[] = "宋体";
 
 }  // namespace fr::sim_texts
