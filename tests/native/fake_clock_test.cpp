@@ -269,11 +269,18 @@ TEST(FakeClock, AnOutsiderSleepingAmongStartedThreadsDoesNotPushTheirTime) {
     FakePlatform p;
     FrameLog frames(p);
     std::uint32_t slept = 0;
+    std::atomic<bool> started{false};
+    std::atomic<bool> outsiderGoes{false};
     std::thread sleeper = p.startThread([&] {
         const std::uint32_t start = p.tickCount();
+        started = true;
+        // Holds the clock until the outsider is about to sleep, so both sleep at once.
+        while (!outsiderGoes) std::this_thread::yield();
         for (int k = 0; k < 40; ++k) p.sleep(100);
         slept = p.tickCount() - start;
     });
+    while (!started) std::this_thread::yield();
+    outsiderGoes = true;
     for (int k = 0; k < 10; ++k) p.sleep(130);
     sleeper.join();
     EXPECT_EQ(slept, 4000u);
