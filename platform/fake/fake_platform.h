@@ -73,6 +73,7 @@ public:
 
     // Calls each time the clock moves (the simulator steps its world), in
     // time order, on the thread that moved it; gives an id for removeTimeListener.
+    // A listener never sleeps or advances the clock (the clock waits for its frames).
     int onTimeAdvance(std::function<void(std::uint32_t now)> listener);
     void removeTimeListener(int id);
     // Moves the clock by ms at once, whoever sleeps.
