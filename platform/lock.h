@@ -4,9 +4,44 @@
 // lock held by a sleeping thread is not running).
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace fr {
+
+// How a simulated clock learns that one of its threads waits without sleeping
+// (for a lock, a join, a box that waits for the run's stop). Installed once for
+// the whole process by the fake platform; the real platform installs none.
+class BlockingHook {
+public:
+    // The calling thread is about to block. Gives a token for endBlocked, or
+    // nullptr when the thread is not one the clock counts.
+    virtual void* beginBlocked() = 0;
+    // The thread that got token may run again; any thread may call it.
+    virtual void endBlocked(void* token) = 0;
+
+protected:
+    ~BlockingHook() = default;
+};
+
+// Installs the process's hook; it stays until the process ends.
+void installBlockingHook(BlockingHook* hook);
+BlockingHook* blockingHook();
+
+// Marks the calling thread blocked for a scope (a join, a wait on another
+// thread), so a simulated clock goes on without it meanwhile.
+class BlockedScope {
+public:
+    BlockedScope();
+    ~BlockedScope();
+    BlockedScope(const BlockedScope&) = delete;
+    BlockedScope& operator=(const BlockedScope&) = delete;
+
+private:
+    BlockingHook* hook_;
+    void* token_;
+};
 
 class Lock {
 public:
@@ -14,12 +49,24 @@ public:
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
-    void lock() { mutex_.lock(); }
-    bool try_lock() { return mutex_.try_lock(); }
-    void unlock() { mutex_.unlock(); }
+    void lock();
+    bool try_lock();
+    void unlock();
 
 private:
+    struct Waiter {
+        void* token = nullptr;
+        bool granted = false;
+    };
+
+    // Without a hook: the lock itself. With one: guards the fields below, and
+    // ownership passes on unlock straight to the longest waiter, which the
+    // clock counts as running from that same moment.
     std::mutex mutex_;
+    std::condition_variable handedOver_;
+    bool viaMutex_ = false;  // held as the plain mutex (written by the holder only)
+    bool held_ = false;
+    std::deque<Waiter*> waiters_;
 };
 
 }  // namespace fr

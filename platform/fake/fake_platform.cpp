@@ -9,7 +9,16 @@ namespace fr {
 
 namespace {
 constexpr ColorRef kFrameColour = rgb(128, 128, 128);
-}
+
+// The random numbers of a thread started by a fake.
+struct ThreadRandom {
+    const FakePlatform* owner = nullptr;
+    std::mt19937 engine;
+    std::vector<int> scripted;
+    std::size_t scriptedNext = 0;
+};
+thread_local ThreadRandom tRandom;
+}  // namespace
 
 FakePlatform::FakePlatform(Size display) : display_(display) {}
 
@@ -84,26 +93,60 @@ void FakePlatform::removeTimeListener(int id) {
 }
 
 void FakePlatform::advance(int ms) {
+    clock_.advance(ms);
+}
+
+// The clock calls it outside its own lock; the listeners run outside the
+// desktop's lock too, as they read and redraw windows.
+void FakePlatform::stepFrames(std::uint32_t now) {
     std::vector<std::function<void(std::uint32_t)>> listeners;
-    std::uint32_t now;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        now_ += static_cast<std::uint32_t>(std::max(ms, 0));
-        now = now_;
         for (auto& [id, l] : listeners_) listeners.push_back(l);
     }
     for (auto& l : listeners) l(now);
 }
 
+std::thread FakePlatform::startThread(std::function<void()> body) {
+    std::uint32_t seed;
+    std::uint32_t order;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        seed = seed_;
+        order = threadsStarted_++;
+    }
+    return clock_.startThread([this, seed, order, body = std::move(body)] {
+        std::seed_seq seq{seed, order};
+        tRandom.engine.seed(seq);
+        tRandom.scripted.clear();
+        tRandom.scriptedNext = 0;
+        tRandom.owner = this;
+        struct End {
+            ~End() { tRandom.owner = nullptr; }
+        } end;
+        body();
+    });
+}
+
 void FakePlatform::scriptRandom(std::vector<int> values) {
+    if (tRandom.owner == this) {
+        tRandom.scripted = std::move(values);
+        tRandom.scriptedNext = 0;
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     scripted_ = std::move(values);
     scriptedNext_ = 0;
 }
 
 void FakePlatform::seedRandom(std::uint32_t seed) {
+    if (tRandom.owner == this) {
+        tRandom.engine.seed(seed);
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     engine_.seed(seed);
+    seed_ = seed;
 }
 
 const FakeWindow* FakePlatform::windowOfDc(DeviceContext dc) const {
@@ -218,19 +261,23 @@ bool FakePlatform::captureScreen(const Rect& r, RawPixels& out) {
 }
 
 std::uint32_t FakePlatform::tickCount() {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return now_;
+    return clock_.now();
 }
 
 void FakePlatform::sleep(int ms) {
-    throwIfStopped();
-    advance(ms);
-    throwIfStopped();
+    clock_.sleep(ms);
 }
 
 int FakePlatform::randomBetween(int lo, int hi) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (hi <= lo) return lo;
+    if (tRandom.owner == this) {
+        if (tRandom.scriptedNext < tRandom.scripted.size()) {
+            return std::clamp(tRandom.scripted[tRandom.scriptedNext++], lo, hi);
+        }
+        std::uniform_int_distribution<int> pick(lo, hi);
+        return pick(tRandom.engine);
+    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (scriptedNext_ < scripted_.size()) return std::clamp(scripted_[scriptedNext_++], lo, hi);
     std::uniform_int_distribution<int> pick(lo, hi);
     return pick(engine_);

@@ -1,8 +1,9 @@
 // An in-memory desktop and a clock the test controls, behind the Platform
 // interface. Top-level windows have client pixel buffers, screen positions, a
 // z-order and visibility; the primary display is composed from them for
-// captures, as a real screen would show them. Waits advance the fake clock at
-// once, so tests never spend real time.
+// captures, as a real screen would show them. Waits run on a fake clock
+// (fake_clock.h) shared by the threads started through startThread, so tests
+// never spend real time.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_clock.h"
 #include "platform/platform.h"
 
 namespace fr {
@@ -64,20 +66,24 @@ public:
     void setDesktopColour(ColorRef c) { desktop_ = c; }
 
     // Adds a top-level window of a thread with a class and a title (GBK).
-    WindowHandle addTitledWindow(std::string className, std::string title, std::uint32_t threadId,
-                                 Point clientOrigin, Size clientSize = {640, 480}, ColorRef fill = 0);
+    WindowHandle addTitledWindow(std::string className, std::string title, std::uint32_t threadId, Point clientOrigin,
+                                 Size clientSize = {640, 480}, ColorRef fill = 0);
     // Removes a window, as when its program closes it.
     void destroyWindow(WindowHandle w);
 
-    // Calls on every sleep, after the clock moved (the simulator steps its
-    // world); gives an id for removeTimeListener.
+    // Calls each time the clock moves (the simulator steps its world), in
+    // time order, on the thread that moved it; gives an id for removeTimeListener.
+    // A listener never sleeps or advances the clock (the clock waits for its frames).
     int onTimeAdvance(std::function<void(std::uint32_t now)> listener);
     void removeTimeListener(int id);
+    // Moves the clock by ms at once, whoever sleeps.
     void advance(int ms);
 
-    // Fixes the numbers randomBetween gives (each clamped into its range);
-    // once used up, a seeded generator takes over.
+    // Fixes the numbers randomBetween gives the calling thread (each clamped
+    // into its range); once used up, a seeded generator takes over.
     void scriptRandom(std::vector<int> values);
+    // Reseeds the calling thread's generator; threads started later seed
+    // theirs from this seed and the order they were started in.
     void seedRandom(std::uint32_t seed);
 
     // Called under the desktop's lock before every pixel read or capture, so
@@ -129,6 +135,7 @@ public:
     void beep(int frequency, int durationMs) override;
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+    std::thread startThread(std::function<void()> body) override;
 
     // The colour the screen shows at a screen point, or kClrInvalid off the display.
     ColorRef screenPixel(int x, int y) const;
@@ -138,6 +145,7 @@ private:
 
     const FakeWindow* windowOfDc(DeviceContext dc) const;
     void runReadHook();
+    void stepFrames(std::uint32_t now);
     FakeWindow* find(WindowHandle w);
     bool drawn(const FakeWindow& w) const { return w.visible && !w.minimised; }
     // The window whose client pixel shows at the screen point, if any.
@@ -149,7 +157,6 @@ private:
     WindowHandle nextHandle_ = 0x100;
     Size display_;
     ColorRef desktop_ = 0;
-    std::uint32_t now_ = 1000;
     std::map<int, std::function<void(std::uint32_t)>> listeners_;
     int nextListener_ = 1;
     WindowHandle foreground_ = 0;
@@ -160,8 +167,11 @@ private:
     int openDcs_ = 0;
     std::vector<int> scripted_;
     std::size_t scriptedNext_ = 0;
-    std::mt19937 engine_{12345};
+    std::mt19937 engine_{12345};  // threads not started here
+    std::uint32_t seed_ = 12345;
+    std::uint32_t threadsStarted_ = 0;
     int captures_ = 0;
+    FakeClock clock_{1000, [this](std::uint32_t now) { stepFrames(now); }};
 };
 
 }  // namespace fr
