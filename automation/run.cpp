@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lock.h"
+
 namespace fr {
 
 namespace {
@@ -11,7 +13,9 @@ namespace {
 // A join is a wait like any other: a simulated clock must not count the
 // joining thread as running while it waits for threads that sleep.
 void joinThread(std::thread& t) {
-    if (t.joinable()) t.join();
+    if (!t.joinable()) return;
+    BlockedScope waiting;
+    t.join();
 }
 
 }  // namespace
