@@ -114,6 +114,7 @@ TEST_F(RunFixture, EveryDeviceContextIsReleasedOnceWhetherItsWorkerEndedByItself
     std::mutex slotsMutex;
     // Worker 1 ends by itself; worker 2 runs until the stop.
     addWorker([&] {
+        p.enableWindow(windows[0], false);  // driven: disabled
         p.sleep(200);
         finishWorkerOnItsOwn(p, state, 1, [&](WindowHandle w) {
             std::lock_guard<std::mutex> hold(slotsMutex);
@@ -121,7 +122,6 @@ TEST_F(RunFixture, EveryDeviceContextIsReleasedOnceWhetherItsWorkerEndedByItself
         });
         firstEnded = true;
     });
-    p.enableWindow(windows[0], false);
     addWorker([&] {
         for (;;) p.sleep(100);
     });
