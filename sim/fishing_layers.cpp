@@ -45,7 +45,10 @@ constexpr ColorRef kBodyGround = bgr(88, 104, 112);
 constexpr std::array<int, 4> kResultXs{222, 290, 385, 415};
 constexpr int kResultY = 111;
 constexpr ColorRef kResultFrame = bgr(64, 32, 8);
-constexpr Rect kResultBody{200, 100, 440, 380};
+// A title bar over the four frame pixels and a body below it, clear of the
+// draggable part's standard place.
+constexpr Rect kResultTitle{200, 100, 420, 116};
+constexpr Rect kResultBody{200, 116, 396, 380};
 constexpr Point kResultButton{253, 359};
 constexpr int kResultHalfW = 18, kResultHalfH = 5;
 constexpr ColorRef kResultGround = bgr(120, 136, 150);
@@ -200,6 +203,7 @@ void FishingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
         canvas.set(strip_.x + markerDx, strip_.y + kMarkerDy, kMarker);
     }
     if (result_) {
+        canvas.fill(kResultTitle.left, kResultTitle.top, kResultTitle.right, kResultTitle.bottom, kResultGround);
         canvas.fill(kResultBody.left, kResultBody.top, kResultBody.right, kResultBody.bottom, kResultGround);
         for (int x : kResultXs) canvas.set(x, kResultY, kResultFrame);
         fillBox(canvas, kResultButton.x, kResultButton.y, kResultHalfW, kResultHalfH, kButtonFace);
@@ -207,13 +211,16 @@ void FishingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
 }
 
 void FishingPanelLayer::clickAt(Point at, std::uint32_t now) {
-    if (result_) {
+    const auto inside = [&](const Rect& r) {
+        return at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom;
+    };
+    if (result_ && (inside(kResultTitle) || inside(kResultBody))) {
         if (within(at, kResultButton.x, kResultButton.y, kResultHalfW, kResultHalfH)) {
             result_ = false;
             log("result dialog closed");
             changed();
         }
-        return;  // the dialog takes every click while it shows
+        return;  // the dialog takes the clicks on it
     }
     if (within(at, kButtonX, panelTop_ + kCastDy, kCastHalf, kCastHalf)) {
         ++casts_;
@@ -251,7 +258,7 @@ bool FishingPanelLayer::mouse(ClientState& state, const MouseInput& input) {
     if (input.action != MouseAction::LeftUp || !pressedAt_) return false;
     const Point from = *pressedAt_;
     pressedAt_.reset();
-    const bool onTitle = open_ && !result_ && from.x >= strip_.x && from.x < strip_.x + kStripPixels &&
+    const bool onTitle = open_ && from.x >= strip_.x && from.x < strip_.x + kStripPixels &&
                          from.y >= strip_.y - kGrabAbove && from.y <= strip_.y;
     if (onTitle && !(from == input.at)) {
         const Point to{strip_.x + input.at.x - from.x, strip_.y + input.at.y - from.y};

@@ -19,5 +19,6 @@ const char kCharBig[] = "大";
 
 const char* const kDefaultNames[kDefaultNameCount] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
 const char kDefaultServer[] = "一区";
+const char* const kPanelNames[kPanelNameCount] = {"ab", "张三", "王小五", "欧阳长风abcdef"};
 
 }  // namespace fr::sim_texts

@@ -24,5 +24,8 @@ extern const char kCharBig[];    // 大
 inline constexpr int kDefaultNameCount = 6;
 extern const char* const kDefaultNames[kDefaultNameCount];  // 张三 李四 王五 赵六 孙七 周八
 extern const char kDefaultServer[];                         // 一区
+// The "panel" scenario's team: names of 2, 4, 6 and 14 bytes.
+inline constexpr int kPanelNameCount = 4;
+extern const char* const kPanelNames[kPanelNameCount];  // ab 张三 王小五 欧阳长风abcdef
 
 }  // namespace fr::sim_texts

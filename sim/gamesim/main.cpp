@@ -4,7 +4,7 @@
 // while disabled, and takes keys while it is in the foreground. Every input is
 // appended to a journal file, one line each, as it arrives.
 //
-//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition|world]
+//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition|world|panel]
 //               [--journal FILE] [--lifetime-ms MS]
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "sim/game_client.h"
 #include "sim/recognition_scenario.h"
 #include "sim/sim_texts.h"
+#include "sim/panel_scenario.h"
 #include "sim/world_scenario.h"
 
 namespace {
@@ -186,6 +187,8 @@ std::string title(const Options& o, int index) {
 // world: the lower panel, message boxes, an NPC option dialog, the selling
 // panel and the map overlay with a walking character (sim/world_scenario.h);
 // what the program does to them is journalled as "world" lines.
+// panel: a team of four with the fishing panel, the result dialog and the
+// team's fishing view (sim/panel_scenario.h), journalled as "panel" lines.
 void applyScenario(GameClient& game, const std::string& scenario, int index) {
     const bool mixed = scenario == "mixed";
     if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
@@ -218,6 +221,11 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
     g.game.setJournalSink([&journal, key](const fr::sim::JournalEntry& e) {
         journal.write("hwnd=" + std::to_string(key) + " " + fr::sim::formatJournalEntry(e));
     });
+    if (o.scenario == "panel") {
+        fr::sim::addPanelLayers(g.game, textPanel, index, [&journal, key](const std::string& line) {
+            journal.write("hwnd=" + std::to_string(key) + " panel " + line);
+        });
+    }
     if (o.scenario == "world") {
         addWorldLayers(g.game, fr::sim::worldScene(index), [&journal, key](const std::string& line) {
             journal.write("hwnd=" + std::to_string(key) + " world " + line);
@@ -283,6 +291,7 @@ bool parse(int argc, wchar_t** argv, Options& o) {
             return false;
     }
     if (o.count < 1 || o.count > 20) return false;
+    if (o.scenario == "panel" && o.names.empty()) o.names = fr::sim::panelSceneNames();
     for (int k = static_cast<int>(o.names.size()); k < o.count; ++k) {
         o.names.push_back(k < fr::sim_texts::kDefaultNameCount ? fr::sim_texts::kDefaultNames[k]
                                                                : "sim" + std::to_string(k + 1));
@@ -298,7 +307,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!parse(argc, argv, o)) {
         std::fputs(
             "usage: gamesim [--count N] [--names a,b] [--server S] "
-            "[--scenario plain|offset|lag|hidden|mixed|recognition|world] [--journal FILE] [--lifetime-ms MS]\n",
+            "[--scenario plain|offset|lag|hidden|mixed|recognition|world|panel] [--journal FILE] [--lifetime-ms MS]\n",
             stderr);
         return 2;
     }

@@ -13,10 +13,12 @@
 
 #include "automation/async_message.h"
 #include "automation/fishing_worker.h"
+#include "game/bitmap_search.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
+#include "sim/panel_scenario.h"
 
 namespace fr {
 namespace {
@@ -214,6 +216,42 @@ TEST_F(ColumnFixture, AClosedPanelIsOpenedAtItsOpeningPoint) {
     EXPECT_LE(downs[0].cursor.x, 568 + 3);
     EXPECT_GE(downs[0].cursor.y, 36 - 3);
     EXPECT_LE(downs[0].cursor.y, 42 + 3);
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+// gamesim's "panel" scenario as the program sees it on the fake desktop.
+TEST(PanelScenario, EveryWindowShowsItsFishingPanelAndTheTeamsNames) {
+    FakePlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    FakeDrawPanel simPanel;
+    FakeDrawPanel panel;
+    ProcessState state;
+    state.cursorSignature.set(kSignature);
+    const MessageMasks masks;
+    for (int i = 0; i < sim::kPanelSceneCount; ++i) {
+        SCOPED_TRACE(i);
+        const WindowHandle w = host.addGame(Point{0, 0}, "s", sim::panelSceneNames()[static_cast<std::size_t>(i)],
+                                            std::to_string(1000 + i));
+        sim::addPanelLayers(host.game(w), simPanel, i, nullptr);
+        FishingWorker worker(WorkerContext{platform, state, masks, panel});
+        worker.gameWindow = w;
+        worker.gameDc = platform.dcOf(w);
+        ASSERT_TRUE(findFishingPanel(platform, worker.gameDc, worker.viewTop, worker.panelTop));
+        EXPECT_EQ(worker.panelTop, 22);
+        const sim::PanelScene& scene = sim::panelScene(i);
+        EXPECT_EQ(worker.locateOwnColumn(), scene.viewCovered ? 0 : 1);
+        if (!scene.viewCovered) {
+            EXPECT_EQ(worker.columnX, 12 + 127 * i);
+        }
+        EXPECT_EQ(worker.toggleAState, scene.toggleA);
+        EXPECT_EQ(worker.toggleBState, scene.toggleB);
+        EXPECT_EQ(worker.selectorState, scene.selector);
+    }
 }
 
 }  // namespace
