@@ -5,10 +5,12 @@
 // once, so tests never spend real time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ struct FakeWindow {
     bool minimised = false;
     bool enabled = true;
     bool topmost = false;
+    // Its thread handles no messages: mouse messages to it time out, and are
+    // listed in timedOut instead of reaching onMouseMessage.
+    bool hung = false;
+    std::vector<std::uint32_t> timedOut;
     Rect windowRect;           // screen rectangle of the whole window
     Point clientOffset{4, 4};  // client origin minus the window rectangle's top-left
     Size clientSize{640, 480};
@@ -43,6 +49,28 @@ struct FakeWindow {
 inline constexpr ColorRef rgb(int red, int green, int blue) {
     return static_cast<ColorRef>(red) | static_cast<ColorRef>(green) << 8 | static_cast<ColorRef>(blue) << 16;
 }
+
+// What the program asked of the sound and the message boxes; `at` is the fake
+// time of the request.
+struct FakeSoundLoop {
+    std::size_t bytes = 0;
+    std::uint32_t at = 0;
+};
+
+struct FakeBeep {
+    int frequency = 0;
+    int durationMs = 0;
+    std::uint32_t at = 0;
+};
+
+struct FakeMessageBox {
+    std::string text;     // GBK
+    std::string caption;  // GBK
+    std::uint32_t flags = 0;
+    bool async = false;
+    std::uint32_t at = 0;
+    bool open = true;
+};
 
 class FakePlatform : public Platform {
 public:
@@ -64,8 +92,8 @@ public:
     void setDesktopColour(ColorRef c) { desktop_ = c; }
 
     // Adds a top-level window of a thread with a class and a title (GBK).
-    WindowHandle addTitledWindow(std::string className, std::string title, std::uint32_t threadId,
-                                 Point clientOrigin, Size clientSize = {640, 480}, ColorRef fill = 0);
+    WindowHandle addTitledWindow(std::string className, std::string title, std::uint32_t threadId, Point clientOrigin,
+                                 Size clientSize = {640, 480}, ColorRef fill = 0);
     // Removes a window, as when its program closes it.
     void destroyWindow(WindowHandle w);
 
@@ -95,6 +123,22 @@ public:
     // Device contexts got and not yet released.
     int openDcCount() const { return openDcs_; }
 
+    // --- Sound and message boxes --------------------------------------------
+    std::vector<FakeSoundLoop> soundLoops() const;
+    // Fake times of the stopAllSound calls.
+    std::vector<std::uint32_t> soundStops() const;
+    // Whether a loop was started after the last stopAllSound.
+    bool soundPlaying() const;
+    std::vector<FakeBeep> beeps() const;
+    // Every box asked for, open or answered, in the order they were shown.
+    std::vector<FakeMessageBox> messageBoxes() const;
+    // The user closes every open box; blocked callers return. Gives how many.
+    int answerMessageBoxes();
+    // Blocks until at least count boxes have been shown, so a test can wait
+    // for a thread that shows one; false when none came within timeoutMs of
+    // real time.
+    bool waitForMessageBoxes(std::size_t count, int timeoutMs) const;
+
     // --- Platform ---------------------------------------------------------
     ColorRef getPixel(DeviceContext dc, int x, int y) override;
     bool dcOrigin(DeviceContext dc, Point& origin) override;
@@ -121,7 +165,7 @@ public:
     WindowHandle foregroundWindow() override;
     DeviceContext getWindowDc(WindowHandle window) override;
     void releaseWindowDc(WindowHandle window, DeviceContext dc) override;
-    void sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+    bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                           std::uint32_t lParam) override;
     void keyEvent(int virtualKey, bool up) override;
     void playSoundLoop(std::span<const std::uint8_t> wav) override;
@@ -162,6 +206,17 @@ private:
     std::size_t scriptedNext_ = 0;
     std::mt19937 engine_{12345};
     int captures_ = 0;
+
+    // Apart from the desktop's lock: a blocked box waits on it while other
+    // threads go on using the desktop.
+    mutable std::mutex servicesMutex_;
+    mutable std::condition_variable boxesChanged_;
+    // Guarded by servicesMutex_.
+    std::vector<FakeSoundLoop> soundLoops_;
+    std::vector<std::uint32_t> soundStops_;
+    bool soundPlaying_ = false;
+    std::vector<FakeBeep> beeps_;
+    std::vector<FakeMessageBox> boxes_;
 };
 
 }  // namespace fr
