@@ -352,17 +352,16 @@ private:
     HHOOK hook_;
 };
 
+BOOL CALLBACK findDialog(HWND window, LPARAM out) {
+    if (!isDialogClass(window)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
 // The box among a thread's windows, for when the creation hook could not be set.
 HWND findThreadBox(DWORD threadId) {
     HWND found = nullptr;
-    EnumThreadWindows(
-        threadId,
-        [](HWND window, LPARAM out) -> BOOL {
-            if (!isDialogClass(window)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(threadId, findDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
