@@ -267,6 +267,7 @@ public:
         header_.lpData = reinterpret_cast<LPSTR>(samples_.data());
         header_.dwBufferLength = static_cast<DWORD>(samples_.size());
         header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        // The most loops waveOut counts: years of a two-second sound.
         header_.dwLoops = 0xFFFFFFFFu;
         if (waveOutPrepareHeader(device_, &header_, sizeof header_) != MMSYSERR_NOERROR) {
             waveOutClose(device_);
@@ -346,7 +347,6 @@ public:
     }
     ScopedHook(const ScopedHook&) = delete;
     ScopedHook& operator=(const ScopedHook&) = delete;
-    bool valid() const { return hook_ != nullptr; }
 
 private:
     HHOOK hook_;
