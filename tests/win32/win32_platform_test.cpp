@@ -312,6 +312,25 @@ TEST(Win32Platform, AStopClosesAWorkersBlockingBox) {
     EXPECT_EQ(FindWindowW(L"#32770", L"late box"), nullptr);
 }
 
+// A stop that comes while the box is being made (before its window exists,
+// or just as it appears) must still close it: stops at a spread of moments
+// after the worker starts.
+TEST(Win32Platform, AStopWhileTheBoxIsBeingShownStillClosesIt) {
+    Win32Platform p;
+    for (int delayMs = 0; delayMs < 40; delayMs += 4) {
+        StopSource run;
+        auto worker = std::async(std::launch::async, [&] {
+            RunBinding bind(run);
+            p.showMessageBox("race", "race box", 0);
+        });
+        Sleep(static_cast<DWORD>(delayMs));
+        run.requestStop();
+        ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready) << delayMs;
+        EXPECT_THROW(worker.get(), RunStopped) << delayMs;
+        EXPECT_EQ(FindWindowW(L"#32770", L"race box"), nullptr) << delayMs;
+    }
+}
+
 // Without a run the box waits for the user; the asynchronous one returns at
 // once and its box stays until answered.
 TEST(Win32Platform, BoxesWithoutARunWaitForTheUser) {
