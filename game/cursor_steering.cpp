@@ -86,12 +86,16 @@ Attempt steerOnce(Platform& p, std::span<const std::uint8_t> signature, WindowHa
 
 // Attempts until one sees the cursor in all its passes; a loop, so an
 // unending run of restarts holds constant stack and memory, and each of its
-// waits ends it at once when the caller's run is stopped.
-Point steer(Platform& p, std::span<const std::uint8_t> signature, WindowHandle w, DeviceContext dc, int x, int y,
-            const std::optional<Box>& box) {
+// waits ends it at once when the caller's run is stopped. Nothing when the
+// limit ran out first.
+std::optional<Point> steer(Platform& p, std::span<const std::uint8_t> signature, WindowHandle w, DeviceContext dc,
+                           int x, int y, const std::optional<Box>& box, int limitMs) {
+    const std::uint32_t start = p.tickCount();
     for (;;) {
         const Attempt attempt = steerOnce(p, signature, w, dc, x, y, box);
         if (attempt.seen) return attempt.mouse;
+        // Unsigned difference: right across the tick count's wrap.
+        if (limitMs > 0 && p.tickCount() - start >= static_cast<std::uint32_t>(limitMs)) return std::nullopt;
         const int rx = p.randomBetween(0, 640);
         const int ry = p.randomBetween(0, 480);
         moveTo(p, w, Point{rx, ry});
@@ -115,19 +119,19 @@ Point steeringStartPoint(int x, int y) {
 }
 
 bool moveCursorIntoBox(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc,
-                       int x, int y, int halfWidth, int halfHeight) {
+                       int x, int y, int halfWidth, int halfHeight, int limitMs) {
     if (signature.empty()) return false;
-    steer(p, signature, window, dc, x, y, Box{halfWidth, halfHeight});
-    return true;
+    return steer(p, signature, window, dc, x, y, Box{halfWidth, halfHeight}, limitMs).has_value();
 }
 
 bool moveCursorTo(Platform& p, std::span<const std::uint8_t> signature, WindowHandle window, DeviceContext dc, int& x,
-                  int& y, bool writeBack) {
+                  int& y, bool writeBack, int limitMs) {
     if (signature.empty()) return false;
-    const Point mouse = steer(p, signature, window, dc, x, y, std::nullopt);
+    const std::optional<Point> mouse = steer(p, signature, window, dc, x, y, std::nullopt, limitMs);
+    if (!mouse) return false;
     if (writeBack) {
-        x = mouse.x;
-        y = mouse.y;
+        x = mouse->x;
+        y = mouse->y;
     }
     return true;
 }

@@ -23,10 +23,29 @@ bool steerIntoBox(Platform& p, GameShared& state, WindowHandle window, DeviceCon
     return moveCursorIntoBox(p, state.cursorSignature.bytes(), window, dc, at.x, at.y, halfWidth, halfHeight);
 }
 
-void steerTo(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point at) {
+bool steerTo(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point at) {
     int x = at.x;
     int y = at.y;
-    moveCursorTo(p, state.cursorSignature.bytes(), window, dc, x, y, false);
+    return moveCursorTo(p, state.cursorSignature.bytes(), window, dc, x, y, false);
+}
+
+// A click lands wherever the game's cursor stands, so none follows a steering
+// that did not get there.
+bool steerAndClick(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point at, int halfWidth,
+                   int halfHeight) {
+    if (!steerIntoBox(p, state, window, dc, at, halfWidth, halfHeight)) return false;
+    clickAtCursor(p, window, MouseMessageKind::LeftClick);
+    return true;
+}
+
+// Drags with the left button from one point to another. The button, once
+// pressed, is released even where the second steering failed: a held button
+// is worse than a drag that ends short, which the caller's next look sees.
+void dragBetween(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point from, Point to) {
+    if (!steerTo(p, state, window, dc, from)) return;
+    clickAtCursor(p, window, MouseMessageKind::LeftDown);
+    steerTo(p, state, window, dc, to);
+    clickAtCursor(p, window, MouseMessageKind::LeftUp);
 }
 
 RunHit findOptionMarker(Platform& p, DeviceContext dc) {
@@ -117,8 +136,8 @@ int chooseDialogOption(Platform& p, GameShared& state, WindowHandle window, Devi
     if (marker.found) {
         const Point target{kOptionX, marker.y - 6 - kOptionPitch * (n - 1)};
         for (;;) {
-            steerIntoBox(p, state, window, dc, target, 11, 4);
-            lockedClickAtCursor(p, state.inputLock, window, MouseMessageKind::LeftClick);
+            if (steerIntoBox(p, state, window, dc, target, 11, 4))
+                lockedClickAtCursor(p, state.inputLock, window, MouseMessageKind::LeftClick);
             if (dialogClosedWithin(p, dc)) return 1;
         }
     }
@@ -140,10 +159,7 @@ int dragPanelToAnchor(Platform& p, GameShared& state, WindowHandle window, Devic
         if (hit.x == kPanelAnchor.x && hit.y == kPanelAnchor.y) return 1;
         const int dx = p.randomBetween(40, 60);
         const int dy = p.randomBetween(0, 3);
-        steerTo(p, state, window, dc, {hit.x - dx, hit.y + dy});
-        clickAtCursor(p, window, MouseMessageKind::LeftDown);
-        steerTo(p, state, window, dc, {kPanelAnchor.x - dx, kPanelAnchor.y + dy});
-        clickAtCursor(p, window, MouseMessageKind::LeftUp);
+        dragBetween(p, state, window, dc, {hit.x - dx, hit.y + dy}, {kPanelAnchor.x - dx, kPanelAnchor.y + dy});
         p.sleep(100);
     }
 }
@@ -165,15 +181,16 @@ void sellMatchingItems(Platform& p, GameShared& state, WindowHandle window, Devi
         // that moves up into a sold item's cell may share its corner pixel
         // without being the same kind.
         do {
-            steerIntoBox(p, state, window, dc, {x, y}, 15, 5);
-            clickAtCursor(p, window, MouseMessageKind::LeftClick);
-            const bool low = matches(p, dc, kSaleControlTest[0], kSaleControlTestColour) &&
-                             matches(p, dc, kSaleControlTest[1], kSaleControlTestColour);
-            steerIntoBox(p, state, window, dc, low ? kSaleControlLow : kSaleControlHigh, 20, 4);
-            clickAtCursor(p, window, MouseMessageKind::LeftClick);
-            p.sleep(50);
-            steerIntoBox(p, state, window, dc, kSaleConfirm, 15, 4);
-            clickAtCursor(p, window, MouseMessageKind::LeftClick);
+            // Each step clicks what the one before opened: a step whose
+            // steering failed ends the sale of this item.
+            if (steerAndClick(p, state, window, dc, {x, y}, 15, 5)) {
+                const bool low = matches(p, dc, kSaleControlTest[0], kSaleControlTestColour) &&
+                                 matches(p, dc, kSaleControlTest[1], kSaleControlTestColour);
+                if (steerAndClick(p, state, window, dc, low ? kSaleControlLow : kSaleControlHigh, 20, 4)) {
+                    p.sleep(50);
+                    steerAndClick(p, state, window, dc, kSaleConfirm, 15, 4);
+                }
+            }
             p.sleep(200);
             dismissMessageBoxes(p, state, window, dc);
             sendMouseMessage(p, window, 0, 0, MouseMessageKind::Move);
@@ -191,16 +208,15 @@ int dismissMessageBoxes(Platform& p, GameShared& state, WindowHandle window, Dev
         if (!borderPretest(p, dc, at)) continue;
         if (!findColourSequence(p, dc, at.x, at.y, at.x + 310, at.y + 1, border, 2).found) continue;
         found = 1;
-        steerIntoBox(p, state, window, dc, {at.x + 155, at.y + 19}, 100, 10);
-        if (borderPretest(p, dc, at)) clickAtCursor(p, window, MouseMessageKind::LeftClick);
+        if (steerIntoBox(p, state, window, dc, {at.x + 155, at.y + 19}, 100, 10) && borderPretest(p, dc, at))
+            clickAtCursor(p, window, MouseMessageKind::LeftClick);
     }
     return found;
 }
 
 void closeAnchoredPanel(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc) {
     for (;;) {
-        steerIntoBox(p, state, window, dc, kPanelClosePoint, 3, 3);
-        clickAtCursor(p, window, MouseMessageKind::LeftClick);
+        steerAndClick(p, state, window, dc, kPanelClosePoint, 3, 3);
         for (int i = 0; i < 10; ++i) {
             if (dragPanelToAnchor(p, state, window, dc) == 0) return;
             p.sleep(100);

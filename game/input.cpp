@@ -10,8 +10,16 @@ constexpr std::uint32_t kWheelBackWParam = 0xFF880010;
 constexpr int kWheelOffsetX = 585;
 constexpr int kWheelOffsetY = 383;
 
-void send(Platform& p, WindowHandle w, std::uint32_t message, std::uint32_t wParam, int x, int y) {
-    p.sendMouseMessage(w, message, wParam, packPoint(x, y));
+bool send(Platform& p, WindowHandle w, std::uint32_t message, std::uint32_t wParam, int x, int y) {
+    return p.sendMouseMessage(w, message, wParam, packPoint(x, y));
+}
+
+// Both messages of a click, the up message even when the down one timed out.
+bool sendPair(Platform& p, WindowHandle w, std::uint32_t down, std::uint32_t downWParam, std::uint32_t up, int x,
+              int y) {
+    const bool pressed = send(p, w, down, downWParam, x, y);
+    const bool released = send(p, w, up, 0, x, y);
+    return pressed && released;
 }
 
 // Releases a pressed key or button when a stopped run unwinds through a hold,
@@ -38,48 +46,34 @@ private:
 
 }  // namespace
 
-void sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessageKind kind) {
+bool sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessageKind kind) {
     switch (kind) {
         case MouseMessageKind::Move:
-            send(p, window, kWmMouseMove, 0, x, y);
-            break;
+            return send(p, window, kWmMouseMove, 0, x, y);
         case MouseMessageKind::LeftDown:
-            send(p, window, kWmLButtonDown, 0, x, y);
-            break;
+            return send(p, window, kWmLButtonDown, 0, x, y);
         case MouseMessageKind::LeftUp:
-            send(p, window, kWmLButtonUp, 0, x, y);
-            break;
+            return send(p, window, kWmLButtonUp, 0, x, y);
         case MouseMessageKind::LeftClick:
-            send(p, window, kWmLButtonDown, 0, x, y);
-            send(p, window, kWmLButtonUp, 0, x, y);
-            break;
+            return sendPair(p, window, kWmLButtonDown, 0, kWmLButtonUp, x, y);
         case MouseMessageKind::RightDown:
-            send(p, window, kWmRButtonDown, 0, x, y);
-            break;
+            return send(p, window, kWmRButtonDown, 0, x, y);
         case MouseMessageKind::RightUp:
-            send(p, window, kWmRButtonUp, 0, x, y);
-            break;
+            return send(p, window, kWmRButtonUp, 0, x, y);
         case MouseMessageKind::RightClick:
-            send(p, window, kWmRButtonDown, 0, x, y);
-            send(p, window, kWmRButtonUp, 0, x, y);
-            break;
+            return sendPair(p, window, kWmRButtonDown, 0, kWmRButtonUp, x, y);
         case MouseMessageKind::MiddleDown:
-            send(p, window, kWmMButtonDown, kMkMButton, x, y);
-            break;
+            return send(p, window, kWmMButtonDown, kMkMButton, x, y);
         case MouseMessageKind::MiddleUp:
-            send(p, window, kWmMButtonUp, 0, x, y);
-            break;
+            return send(p, window, kWmMButtonUp, 0, x, y);
         case MouseMessageKind::MiddleClick:
-            send(p, window, kWmMButtonDown, kMkMButton, x, y);
-            send(p, window, kWmMButtonUp, 0, x, y);
-            break;
+            return sendPair(p, window, kWmMButtonDown, kMkMButton, kWmMButtonUp, x, y);
         case MouseMessageKind::WheelForward:
-            send(p, window, kWmMouseWheel, kWheelForwardWParam, x + kWheelOffsetX, y + kWheelOffsetY);
-            break;
+            return send(p, window, kWmMouseWheel, kWheelForwardWParam, x + kWheelOffsetX, y + kWheelOffsetY);
         case MouseMessageKind::WheelBack:
-            send(p, window, kWmMouseWheel, kWheelBackWParam, x + kWheelOffsetX, y + kWheelOffsetY);
-            break;
+            return send(p, window, kWmMouseWheel, kWheelBackWParam, x + kWheelOffsetX, y + kWheelOffsetY);
     }
+    return false;
 }
 
 void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind) {

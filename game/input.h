@@ -47,8 +47,12 @@ inline constexpr std::uint32_t packPoint(int x, int y) {
 }
 
 // Sends the message or messages of the kind at client (x, y); the wheel kinds
-// carry the point moved by (585, 383). Results are not looked at.
-void sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessageKind kind);
+// carry the point moved by (585, 383). True when the window handled every
+// message within the platform's bound. A button message that timed out is
+// never sent again (it may still be handled later, and a second click would
+// flip a toggle back): a click goes on as one the game did not show, and its
+// up message is sent all the same so no button stays held.
+bool sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessageKind kind);
 
 // A button action where the game's cursor stands (messages carry (0, 0)):
 // LeftClick and RightClick hold the button a random 100 to 150 ms, any other

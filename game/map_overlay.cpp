@@ -50,8 +50,9 @@ void pressTab(Platform& p, GameShared& state, WindowHandle window, bool parkOnRi
 
 void openOnce(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int method) {
     if (method == kInputMouse) {
-        moveCursorIntoBox(p, state.cursorSignature.bytes(), window, dc, kMapButton.x, kMapButton.y, 3, 3);
-        clickAtCursor(p, window, MouseMessageKind::LeftClick);
+        // The click lands where the game's cursor stands: none where it was not steered.
+        if (moveCursorIntoBox(p, state.cursorSignature.bytes(), window, dc, kMapButton.x, kMapButton.y, 3, 3))
+            clickAtCursor(p, window, MouseMessageKind::LeftClick);
         sendMouseMessage(p, window, p.randomBetween(0, 640), 480, MouseMessageKind::Move);
     } else {
         pressTab(p, state, window, true);
@@ -101,12 +102,15 @@ void openMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceC
             const auto signature = state.cursorSignature.bytes();
             int fx = hit.x - r;
             int fy = hit.y;
-            moveCursorTo(p, signature, window, dc, fx, fy, false);
-            clickAtCursor(p, window, MouseMessageKind::LeftDown);
-            int tx = a.x - r;
-            int ty = a.y;
-            moveCursorTo(p, signature, window, dc, tx, ty, false);
-            clickAtCursor(p, window, MouseMessageKind::LeftUp);
+            if (moveCursorTo(p, signature, window, dc, fx, fy, false)) {
+                clickAtCursor(p, window, MouseMessageKind::LeftDown);
+                int tx = a.x - r;
+                int ty = a.y;
+                // Released even where this steering failed: a held button is
+                // worse than a drag that ends short, which the next look sees.
+                moveCursorTo(p, signature, window, dc, tx, ty, false);
+                clickAtCursor(p, window, MouseMessageKind::LeftUp);
+            }
             sendMouseMessage(p, window, p.randomBetween(0, 640), 480, MouseMessageKind::Move);
             p.sleep(100);
         }
@@ -157,10 +161,10 @@ Point walkingStepPoint(int currentX, int currentY, int targetX, int targetY, int
                  kCharacterPoint.y - kPixelsPerMapUnit * dy + offsetY};
 }
 
-void stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
+bool stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
                          int currentY, int targetX, int targetY, int offsetX, int offsetY) {
     Point point = walkingStepPoint(currentX, currentY, targetX, targetY, offsetX, offsetY);
-    moveCursorTo(p, state.cursorSignature.bytes(), window, dc, point.x, point.y, false);
+    return moveCursorTo(p, state.cursorSignature.bytes(), window, dc, point.x, point.y, false);
 }
 
 }  // namespace fr

@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#include "game/game_shared.h"
 #include "game/maps.h"
 #include "game/screen_reading.h"
 #include "platform/platform.h"
-#include "game/game_shared.h"
 
 namespace fr {
 
@@ -58,8 +58,9 @@ void waitUntilStopped(Platform& p, DeviceContext dc);
 // point, plus the screen offset.
 Point walkingStepPoint(int currentX, int currentY, int targetX, int targetY, int offsetX = 0, int offsetY = 0);
 
-// Steers the game cursor onto walkingStepPoint; does not click.
-void stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
+// Steers the game cursor onto walkingStepPoint; does not click. False when
+// the steering failed: the caller's walking click must not follow.
+bool stepTowardsMapPoint(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, int currentX,
                          int currentY, int targetX, int targetY, int offsetX = 0, int offsetY = 0);
 
 }  // namespace fr

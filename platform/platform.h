@@ -57,6 +57,12 @@ struct RawPixels {
     std::vector<std::uint8_t> bgr;
 };
 
+// How long a mouse message may wait for the window's thread. A game thread
+// handles one in a few milliseconds even while it loads or redraws; one that
+// has not answered in a second is hung, and the user-interface thread, which
+// also sends mouse messages, must stay able to take the stop hotkey.
+inline constexpr int kMouseMessageTimeoutMs = 1000;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -129,8 +135,12 @@ public:
 
     // --- Input ----------------------------------------------------------
     // Sends a mouse message to the window and waits until its thread has
-    // handled it; the result is not reported. Reaches disabled windows too.
-    virtual void sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+    // handled it, but no longer than a short bound, so a hung window cannot
+    // hang the caller. True when it was handled within the bound; false for a
+    // window that is gone, hung or too slow. A message that timed out may
+    // still be handled later: the caller never sends a button message again
+    // because of false. Reaches disabled windows too.
+    virtual bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                   std::uint32_t lParam) = 0;
     // A global key event (keybd_event: scan code 0, no extended flag); it
     // reaches whatever window has the keyboard.

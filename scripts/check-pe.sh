@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that the product is a 32-bit GUI program importing only system DLLs.
+# Checks that the product is a 32-bit GUI program importing only the system
+# DLLs it is known to need; a new import is a decision, not an accident.
 set -euo pipefail
 exe="$1"
 desc="$(file -b "$exe")"
@@ -7,7 +8,7 @@ case "$desc" in
   "PE32 executable (GUI) Intel 80386"*) ;;
   *) echo "check-pe: $exe is not a PE32 i386 GUI program: $desc" >&2; exit 1 ;;
 esac
-allowed='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|WINMM|WS2_32|VERSION|COMCTL32|COMDLG32|OLE32|OLEAUT32|MSVCRT|IMM32|SHLWAPI)\.DLL$'
+allowed='^(GDI32|KERNEL32|MSVCRT|SHELL32|USER32|VERSION|WINMM|WS2_32)\.DLL$'
 bad=0
 while read -r dll; do
   if ! echo "$dll" | tr '[:lower:]' '[:upper:]' | grep -Eq "$allowed"; then

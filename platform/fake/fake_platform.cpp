@@ -1,8 +1,11 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/lock.h"
 #include "platform/stop.h"
 
 namespace fr {
@@ -438,17 +441,24 @@ void FakePlatform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
     --openDcs_;
 }
 
-void FakePlatform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+bool FakePlatform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                     std::uint32_t lParam) {
     std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> handler;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         const FakeWindow* w = find(window);
-        if (w == nullptr) return;
+        if (w == nullptr) return false;
+        if (w->hung) {
+            find(window)->timedOut.push_back(message);
+            // The sender waits out the whole bound, as on a real desktop.
+            advance(kMouseMessageTimeoutMs);
+            return false;
+        }
         handler = w->onMouseMessage;
     }
     // Handled outside the desktop's lock: the handler reads and redraws windows.
     if (handler) handler(message, wParam, lParam);
+    return true;
 }
 
 void FakePlatform::keyEvent(int virtualKey, bool up) {
@@ -465,11 +475,113 @@ void FakePlatform::keyEvent(int virtualKey, bool up) {
     if (handler) handler(virtualKey, up);
 }
 
-// Sound and message boxes: not built yet.
-void FakePlatform::playSoundLoop(std::span<const std::uint8_t>) {}
-void FakePlatform::stopAllSound() {}
-void FakePlatform::beep(int, int) {}
-void FakePlatform::showMessageBox(const std::string&, const std::string&, std::uint32_t) {}
-void FakePlatform::showMessageBoxAsync(const std::string&, const std::string&, std::uint32_t) {}
+void FakePlatform::playSoundLoop(std::span<const std::uint8_t> wav) {
+    const std::uint32_t at = tickCount();
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    soundLoops_.push_back({wav.size(), at});
+    soundPlaying_ = true;
+}
+
+void FakePlatform::stopAllSound() {
+    const std::uint32_t at = tickCount();
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    soundStops_.push_back(at);
+    soundPlaying_ = false;
+}
+
+void FakePlatform::beep(int frequency, int durationMs) {
+    {
+        const std::uint32_t at = tickCount();
+        std::lock_guard<std::mutex> lock(servicesMutex_);
+        beeps_.push_back({frequency, durationMs, at});
+    }
+    // A beep blocks for its tone but is no wait of the run: a stop only makes
+    // the caller's next wait throw.
+    try {
+        sleep(durationMs);
+    } catch (const RunStopped&) {
+    }
+}
+
+std::vector<FakeSoundLoop> FakePlatform::soundLoops() const {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    return soundLoops_;
+}
+
+std::vector<std::uint32_t> FakePlatform::soundStops() const {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    return soundStops_;
+}
+
+bool FakePlatform::soundPlaying() const {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    return soundPlaying_;
+}
+
+std::vector<FakeBeep> FakePlatform::beeps() const {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    return beeps_;
+}
+
+std::vector<FakeMessageBox> FakePlatform::messageBoxes() const {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    return boxes_;
+}
+
+int FakePlatform::answerMessageBoxes() {
+    int answered = 0;
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex_);
+        for (FakeMessageBox& box : boxes_) {
+            if (!box.open) continue;
+            box.open = false;
+            ++answered;
+        }
+    }
+    boxesChanged_.notify_all();
+    return answered;
+}
+
+bool FakePlatform::waitForMessageBoxes(std::size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(servicesMutex_);
+    return boxesChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return boxes_.size() >= count; });
+}
+
+void FakePlatform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    const StopSource* run = currentRun();
+    if (run != nullptr && run->stopRequested()) throw RunStopped{};
+    const std::uint32_t at = tickCount();
+    std::size_t index = 0;
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex_);
+        index = boxes_.size();
+        boxes_.push_back({text, caption, flags, false, at, true});
+    }
+    boxesChanged_.notify_all();
+    std::optional<OnStop> wake;
+    if (run != nullptr) {
+        wake.emplace(*run, [this] {
+            // Taking the lock orders the wake after the waiter's look at the flag.
+            { std::lock_guard<std::mutex> lock(servicesMutex_); }
+            boxesChanged_.notify_all();
+        });
+    }
+    // Waiting for a person is no running for the shared clock.
+    BlockedScope waiting;
+    std::unique_lock<std::mutex> lock(servicesMutex_);
+    boxesChanged_.wait(lock, [&] { return !boxes_[index].open || (run != nullptr && run->stopRequested()); });
+    // A stop closes the box as if OK had been pressed.
+    boxes_[index].open = false;
+    if (run != nullptr && run->stopRequested()) throw RunStopped{};
+}
+
+void FakePlatform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    const std::uint32_t at = tickCount();
+    {
+        std::lock_guard<std::mutex> lock(servicesMutex_);
+        boxes_.push_back({text, caption, flags, true, at, true});
+    }
+    boxesChanged_.notify_all();
+}
 
 }  // namespace fr

@@ -6,10 +6,12 @@
 // never spend real time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ struct FakeWindow {
     bool minimised = false;
     bool enabled = true;
     bool topmost = false;
+    // Its thread handles no messages: mouse messages to it time out, and are
+    // listed in timedOut instead of reaching onMouseMessage.
+    bool hung = false;
+    std::vector<std::uint32_t> timedOut;
     Rect windowRect;           // screen rectangle of the whole window
     Point clientOffset{4, 4};  // client origin minus the window rectangle's top-left
     Size clientSize{640, 480};
@@ -45,6 +51,28 @@ struct FakeWindow {
 inline constexpr ColorRef rgb(int red, int green, int blue) {
     return static_cast<ColorRef>(red) | static_cast<ColorRef>(green) << 8 | static_cast<ColorRef>(blue) << 16;
 }
+
+// What the program asked of the sound and the message boxes; `at` is the fake
+// time of the request.
+struct FakeSoundLoop {
+    std::size_t bytes = 0;
+    std::uint32_t at = 0;
+};
+
+struct FakeBeep {
+    int frequency = 0;
+    int durationMs = 0;
+    std::uint32_t at = 0;
+};
+
+struct FakeMessageBox {
+    std::string text;     // GBK
+    std::string caption;  // GBK
+    std::uint32_t flags = 0;
+    bool async = false;
+    std::uint32_t at = 0;
+    bool open = true;
+};
 
 class FakePlatform : public Platform {
 public:
@@ -101,6 +129,22 @@ public:
     // Device contexts got and not yet released.
     int openDcCount() const { return openDcs_; }
 
+    // --- Sound and message boxes --------------------------------------------
+    std::vector<FakeSoundLoop> soundLoops() const;
+    // Fake times of the stopAllSound calls.
+    std::vector<std::uint32_t> soundStops() const;
+    // Whether a loop was started after the last stopAllSound.
+    bool soundPlaying() const;
+    std::vector<FakeBeep> beeps() const;
+    // Every box asked for, open or answered, in the order they were shown.
+    std::vector<FakeMessageBox> messageBoxes() const;
+    // The user closes every open box; blocked callers return. Gives how many.
+    int answerMessageBoxes();
+    // Blocks until at least count boxes have been shown, so a test can wait
+    // for a thread that shows one; false when none came within timeoutMs of
+    // real time.
+    bool waitForMessageBoxes(std::size_t count, int timeoutMs) const;
+
     // --- Platform ---------------------------------------------------------
     ColorRef getPixel(DeviceContext dc, int x, int y) override;
     bool dcOrigin(DeviceContext dc, Point& origin) override;
@@ -127,7 +171,7 @@ public:
     WindowHandle foregroundWindow() override;
     DeviceContext getWindowDc(WindowHandle window) override;
     void releaseWindowDc(WindowHandle window, DeviceContext dc) override;
-    void sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+    bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                           std::uint32_t lParam) override;
     void keyEvent(int virtualKey, bool up) override;
     void playSoundLoop(std::span<const std::uint8_t> wav) override;
@@ -172,6 +216,17 @@ private:
     std::uint32_t threadsStarted_ = 0;
     int captures_ = 0;
     FakeClock clock_{1000, [this](std::uint32_t now) { stepFrames(now); }};
+
+    // Apart from the desktop's lock: a blocked box waits on it while other
+    // threads go on using the desktop.
+    mutable std::mutex servicesMutex_;
+    mutable std::condition_variable boxesChanged_;
+    // Guarded by servicesMutex_.
+    std::vector<FakeSoundLoop> soundLoops_;
+    std::vector<std::uint32_t> soundStops_;
+    bool soundPlaying_ = false;
+    std::vector<FakeBeep> beeps_;
+    std::vector<FakeMessageBox> boxes_;
 };
 
 }  // namespace fr

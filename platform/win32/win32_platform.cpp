@@ -1,18 +1,31 @@
 #include "platform/win32/win32_platform.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/stop.h"
 #include "platform/thread_random.h"
+#include "platform/wav_image.h"
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
+
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 namespace fr {
 
 namespace {
-HDC toHdc(DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
-HWND toHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
-WindowHandle fromHwnd(HWND w) { return reinterpret_cast<WindowHandle>(w); }
+HDC toHdc(DeviceContext dc) {
+    return reinterpret_cast<HDC>(dc);
+}
+HWND toHwnd(WindowHandle w) {
+    return reinterpret_cast<HWND>(w);
+}
+WindowHandle fromHwnd(HWND w) {
+    return reinterpret_cast<WindowHandle>(w);
+}
 
 // The enumeration callbacks collect into a list of the caller's own, so two
 // listings on different threads never share a buffer.
@@ -57,7 +70,9 @@ bool Win32Platform::dcOrigin(DeviceContext dc, Point& origin) {
     return true;
 }
 
-Size Win32Platform::displaySize() { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size Win32Platform::displaySize() {
+    return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 bool Win32Platform::captureScreen(const Rect& r, RawPixels& out) {
     if (r.empty()) return false;
@@ -95,7 +110,9 @@ bool Win32Platform::captureScreen(const Rect& r, RawPixels& out) {
     return true;
 }
 
-std::uint32_t Win32Platform::tickCount() { return GetTickCount(); }
+std::uint32_t Win32Platform::tickCount() {
+    return GetTickCount();
+}
 
 void Win32Platform::sleep(int ms) {
     const StopSource* run = currentRun();
@@ -106,7 +123,9 @@ void Win32Platform::sleep(int ms) {
     if (!run->waitFor(std::chrono::milliseconds(ms < 0 ? 0 : ms))) throw RunStopped{};
 }
 
-int Win32Platform::randomBetween(int lo, int hi) { return threadRandomBetween(lo, hi, GetTickCount()); }
+int Win32Platform::randomBetween(int lo, int hi) {
+    return threadRandomBetween(lo, hi, GetTickCount());
+}
 
 std::vector<WindowHandle> Win32Platform::visibleTopLevelWindows() {
     std::vector<WindowHandle> out;
@@ -157,16 +176,16 @@ bool Win32Platform::isTopmost(WindowHandle window) {
 bool Win32Platform::windowRect(WindowHandle window, Rect& out) {
     RECT r{};
     if (!GetWindowRect(toHwnd(window), &r)) return false;
-    out = Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-               static_cast<int>(r.bottom)};
+    out =
+        Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)};
     return true;
 }
 
 bool Win32Platform::clientRect(WindowHandle window, Rect& out) {
     RECT r{};
     if (!GetClientRect(toHwnd(window), &r)) return false;
-    out = Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
-               static_cast<int>(r.bottom)};
+    out =
+        Rect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)};
     return true;
 }
 
@@ -174,15 +193,25 @@ void Win32Platform::moveWindow(WindowHandle window, const Rect& to) {
     MoveWindow(toHwnd(window), to.left, to.top, to.width(), to.height(), TRUE);
 }
 
-void Win32Platform::enableWindow(WindowHandle window, bool enable) { EnableWindow(toHwnd(window), enable); }
+void Win32Platform::enableWindow(WindowHandle window, bool enable) {
+    EnableWindow(toHwnd(window), enable);
+}
 
-bool Win32Platform::isWindowEnabled(WindowHandle window) { return IsWindowEnabled(toHwnd(window)) != FALSE; }
+bool Win32Platform::isWindowEnabled(WindowHandle window) {
+    return IsWindowEnabled(toHwnd(window)) != FALSE;
+}
 
-bool Win32Platform::isIconic(WindowHandle window) { return IsIconic(toHwnd(window)) != FALSE; }
+bool Win32Platform::isIconic(WindowHandle window) {
+    return IsIconic(toHwnd(window)) != FALSE;
+}
 
-void Win32Platform::setForegroundWindow(WindowHandle window) { SetForegroundWindow(toHwnd(window)); }
+void Win32Platform::setForegroundWindow(WindowHandle window) {
+    SetForegroundWindow(toHwnd(window));
+}
 
-WindowHandle Win32Platform::foregroundWindow() { return fromHwnd(GetForegroundWindow()); }
+WindowHandle Win32Platform::foregroundWindow() {
+    return fromHwnd(GetForegroundWindow());
+}
 
 DeviceContext Win32Platform::getWindowDc(WindowHandle window) {
     return reinterpret_cast<DeviceContext>(GetDC(toHwnd(window)));
@@ -192,20 +221,209 @@ void Win32Platform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
     if (dc != 0) ReleaseDC(toHwnd(window), toHdc(dc));
 }
 
-void Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
+bool Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                      std::uint32_t lParam) {
-    SendMessageW(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam),
+                               SMTO_ABORTIFHUNG, static_cast<UINT>(kMouseMessageTimeoutMs), &result) != 0;
 }
 
 void Win32Platform::keyEvent(int virtualKey, bool up) {
     keybd_event(static_cast<BYTE>(virtualKey), 0, up ? KEYEVENTF_KEYUP : 0, 0);
 }
 
-// Sound and message boxes: not built yet.
-void Win32Platform::playSoundLoop(std::span<const std::uint8_t>) {}
-void Win32Platform::stopAllSound() {}
-void Win32Platform::beep(int, int) {}
-void Win32Platform::showMessageBox(const std::string&, const std::string&, std::uint32_t) {}
-void Win32Platform::showMessageBoxAsync(const std::string&, const std::string&, std::uint32_t) {}
+namespace {
+
+// The one waveOut device the program plays on. It lives until the process
+// ends and is never destroyed: a static destructor closing a device at exit
+// could run after winmm has begun to shut down.
+class SoundPlayer {
+public:
+    static SoundPlayer& instance() {
+        static SoundPlayer* player = new SoundPlayer;
+        return *player;
+    }
+
+    void playLoop(std::span<const std::uint8_t> image) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopLocked();
+        const std::optional<WavImage> wav = parseWav(image);
+        if (!wav) return;
+        WAVEFORMATEX format{};
+        format.wFormatTag = WAVE_FORMAT_PCM;
+        format.nChannels = wav->channels;
+        format.nSamplesPerSec = wav->samplesPerSecond;
+        format.nAvgBytesPerSec = wav->bytesPerSecond;
+        format.nBlockAlign = wav->blockAlign;
+        format.wBitsPerSample = wav->bitsPerSample;
+        // No device (or none that takes the format) means no sound, not an error.
+        if (waveOutOpen(&device_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+            device_ = nullptr;
+            return;
+        }
+        // A copy of our own, so the device never reads bytes the caller may drop.
+        samples_.assign(wav->data.begin(), wav->data.end());
+        header_ = WAVEHDR{};
+        header_.lpData = reinterpret_cast<LPSTR>(samples_.data());
+        header_.dwBufferLength = static_cast<DWORD>(samples_.size());
+        header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        // The most loops waveOut counts: years of a two-second sound.
+        header_.dwLoops = 0xFFFFFFFFu;
+        if (waveOutPrepareHeader(device_, &header_, sizeof header_) != MMSYSERR_NOERROR) {
+            waveOutClose(device_);
+            device_ = nullptr;
+            return;
+        }
+        prepared_ = true;
+        if (waveOutWrite(device_, &header_, sizeof header_) != MMSYSERR_NOERROR) stopLocked();
+    }
+
+    void stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopLocked();
+    }
+
+private:
+    void stopLocked() {
+        if (device_ == nullptr) return;
+        // Reset hands the looping buffer back at once, so it can be unprepared.
+        waveOutReset(device_);
+        if (prepared_) waveOutUnprepareHeader(device_, &header_, sizeof header_);
+        prepared_ = false;
+        waveOutClose(device_);
+        device_ = nullptr;
+    }
+
+    std::mutex mutex_;
+    // Guarded by mutex_.
+    HWAVEOUT device_ = nullptr;
+    WAVEHDR header_{};
+    bool prepared_ = false;
+    std::vector<std::uint8_t> samples_;
+};
+
+// What a blocking box shown for a run shares with the run's stop callback,
+// which runs on the stopping thread and may outlive the box's call.
+struct BoxWatch {
+    std::mutex mutex;
+    // Guarded by mutex.
+    HWND box = nullptr;
+    bool stopped = false;
+    bool done = false;
+
+    void closeBox() {
+        if (box != nullptr && !done) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+};
+
+thread_local BoxWatch* tBoxWatch = nullptr;
+
+bool isDialogClass(HWND window) {
+    wchar_t name[16];
+    const int n = GetClassNameW(window, name, 16);
+    return n > 0 && std::wstring_view(name, static_cast<std::size_t>(n)) == L"#32770";
+}
+
+// Learns the box's window the moment it is created, so a stop that came
+// before the box existed still closes it.
+LRESULT CALLBACK watchBoxCreation(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    BoxWatch* watch = tBoxWatch;
+    if (code == HCBT_CREATEWND && watch != nullptr) {
+        const HWND created = reinterpret_cast<HWND>(wParam);
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        if (watch->box == nullptr && isDialogClass(created)) {
+            watch->box = created;
+            if (watch->stopped) watch->closeBox();
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class ScopedHook {
+public:
+    explicit ScopedHook(HHOOK hook) : hook_(hook) {}
+    ~ScopedHook() {
+        if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM out) {
+    if (!isDialogClass(window)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+// The box among a thread's windows, for when the creation hook could not be set.
+HWND findThreadBox(DWORD threadId) {
+    HWND found = nullptr;
+    EnumThreadWindows(threadId, findDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Points the creation hook at the calling thread's watch for a scope.
+class WatchBinding {
+public:
+    explicit WatchBinding(BoxWatch* watch) { tBoxWatch = watch; }
+    ~WatchBinding() { tBoxWatch = nullptr; }
+    WatchBinding(const WatchBinding&) = delete;
+    WatchBinding& operator=(const WatchBinding&) = delete;
+};
+
+}  // namespace
+
+void Win32Platform::playSoundLoop(std::span<const std::uint8_t> wav) {
+    SoundPlayer::instance().playLoop(wav);
+}
+
+void Win32Platform::stopAllSound() {
+    SoundPlayer::instance().stop();
+}
+
+void Win32Platform::beep(int frequency, int durationMs) {
+    Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(durationMs < 0 ? 0 : durationMs));
+}
+
+void Win32Platform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    const std::wstring wideText = win32::widenGbk(text);
+    const std::wstring wideCaption = win32::widenGbk(caption);
+    const StopSource* run = currentRun();
+    if (run == nullptr) {
+        MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
+        return;
+    }
+    if (run->stopRequested()) throw RunStopped{};
+
+    auto watch = std::make_shared<BoxWatch>();
+    {
+        WatchBinding bound(watch.get());
+        ScopedHook hook(SetWindowsHookExW(WH_CBT, watchBoxCreation, nullptr, GetCurrentThreadId()));
+        OnStop closeOnStop(*run, [watch, threadId = GetCurrentThreadId()] {
+            std::lock_guard<std::mutex> lock(watch->mutex);
+            watch->stopped = true;
+            if (watch->box == nullptr) watch->box = findThreadBox(threadId);
+            watch->closeBox();
+        });
+        MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        // The handle may be reused once the box is gone: never post to it again.
+        watch->done = true;
+    }
+    if (run->stopRequested()) throw RunStopped{};
+}
+
+void Win32Platform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    try {
+        std::thread([text = win32::widenGbk(text), caption = win32::widenGbk(caption), flags] {
+            MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread, no box: the caller is told nothing either way.
+    }
+}
 
 }  // namespace fr

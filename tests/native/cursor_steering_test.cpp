@@ -140,6 +140,44 @@ TEST(SteeringFaults, AStopEndsEndlessRestartsAtOnce) {
     }
 }
 
+// The user-interface thread, which no stop reaches, bounds its steering: a
+// cursor that cannot be seen gives false soon after the bound, with nothing
+// but moves sent, and a cursor that shows within it is steered as without one.
+TEST(SteeringLimit, ACoveredWindowGivesUpAfterTheLimitWithoutAClick) {
+    constexpr int kLimit = 3000;
+    for (bool intoBox : {true, false}) {
+        FakePlatform platform{Size{1920, 1080}};
+        sim::FakeGameHost host{platform};
+        const WindowHandle window = host.addGame(Point{100, 50}, "s", "n");
+        host.cover(window);
+        int x = 200;
+        int y = 150;
+        const std::uint32_t t0 = platform.tickCount();
+        const bool steered =
+            intoBox ? moveCursorIntoBox(platform, kSignature, window, platform.dcOf(window), x, y, 3, 3, kLimit)
+                    : moveCursorTo(platform, kSignature, window, platform.dcOf(window), x, y, true, kLimit);
+        EXPECT_FALSE(steered) << intoBox;
+        const std::uint32_t spent = platform.tickCount() - t0;
+        EXPECT_GE(spent, static_cast<std::uint32_t>(kLimit)) << intoBox;
+        // No attempt starts after the limit; one that started before it ends in one failed pass.
+        EXPECT_LT(spent, static_cast<std::uint32_t>(kLimit) + 400) << intoBox;
+        EXPECT_EQ(Point(x, y), (Point{200, 150})) << "nothing written back";
+        const auto journal = host.game(window).journal();
+        EXPECT_GT(journal.size(), 5u) << "it restarted meanwhile";
+        for (const auto& e : journal) EXPECT_EQ(e.message, 0x200u) << "only moves";
+    }
+}
+
+TEST_F(SteeringTest, ALimitDoesNotChangeASteeringThatSeesTheCursor) {
+    game.hideCursorForFrames(3);
+    ASSERT_TRUE(moveCursorIntoBox(platform, kSignature, window, dc, 320, 240, 3, 3, 3000));
+    EXPECT_EQ(game.cursor(), (Point{320, 240}));
+    int x = 300;
+    int y = 200;
+    ASSERT_TRUE(moveCursorTo(platform, kSignature, window, dc, x, y, true, 3000));
+    EXPECT_EQ(game.cursor(), (Point{300, 200}));
+}
+
 TEST_F(SteeringTest, AnEmptySignatureIsNeverSearchedFor) {
     int x = 100;
     int y = 100;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "platform/stop.h"
 
 namespace fr {
@@ -141,6 +144,90 @@ TEST(FakePlatform, MessagesAndKeysReachHandlersOfDisabledWindows) {
     Rect client;
     p.clientRect(w, client);
     EXPECT_EQ(client, (Rect{0, 0, 640, 480}));
+}
+
+// A hung window's thread never answers: the sender gets false after the bound
+// of fake time, and the message is not delivered.
+TEST(FakePlatform, MouseMessagesToAHungOrVanishedWindowReportFalse) {
+    FakePlatform p;
+    const WindowHandle w = p.addWindow(Point{0, 0});
+    int handled = 0;
+    p.window(w).onMouseMessage = [&](std::uint32_t, std::uint32_t, std::uint32_t) { ++handled; };
+    EXPECT_TRUE(p.sendMouseMessage(w, 0x200, 0, 0));
+    p.window(w).hung = true;
+    const std::uint32_t t0 = p.tickCount();
+    EXPECT_FALSE(p.sendMouseMessage(w, 0x201, 0, 0));
+    EXPECT_EQ(p.tickCount() - t0, static_cast<std::uint32_t>(kMouseMessageTimeoutMs));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(p.window(w).timedOut, (std::vector<std::uint32_t>{0x201}));
+    EXPECT_FALSE(p.sendMouseMessage(0xBAD, 0x200, 0, 0));
+}
+
+TEST(FakePlatform, SoundAndBeepsAreRecordedAtTheirFakeTimes) {
+    FakePlatform p;
+    const std::uint8_t image[10] = {};
+    EXPECT_FALSE(p.soundPlaying());
+    p.playSoundLoop(image);
+    EXPECT_TRUE(p.soundPlaying());
+    p.advance(50);
+    p.beep(555, 200);
+    EXPECT_EQ(p.tickCount(), 1250u) << "a beep blocks for its tone";
+    p.stopAllSound();
+    p.stopAllSound();
+    EXPECT_FALSE(p.soundPlaying());
+    ASSERT_EQ(p.soundLoops().size(), 1u);
+    EXPECT_EQ(p.soundLoops()[0].bytes, 10u);
+    EXPECT_EQ(p.soundLoops()[0].at, 1000u);
+    EXPECT_EQ(p.soundStops(), (std::vector<std::uint32_t>{1250, 1250}));
+    ASSERT_EQ(p.beeps().size(), 1u);
+    EXPECT_EQ(p.beeps()[0].frequency, 555);
+    EXPECT_EQ(p.beeps()[0].durationMs, 200);
+    EXPECT_EQ(p.beeps()[0].at, 1050u);
+
+    // A beep during a stopped run still returns normally: it is no wait.
+    StopSource run;
+    RunBinding bind(run);
+    run.requestStop();
+    EXPECT_NO_THROW(p.beep(555, 150));
+    EXPECT_EQ(p.beeps().size(), 2u);
+}
+
+TEST(FakePlatform, ABlockingBoxWaitsForItsAnswerAndAsyncBoxesDoNot) {
+    FakePlatform p;
+    p.showMessageBoxAsync("a", "c", 0);
+    auto shown = std::async(std::launch::async, [&] { p.showMessageBox("b", "d", 0x1000); });
+    ASSERT_TRUE(p.waitForMessageBoxes(2, 5000));
+    EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "waits for the user";
+    EXPECT_EQ(p.answerMessageBoxes(), 2);
+    shown.get();
+    const auto boxes = p.messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].async);
+    EXPECT_EQ(boxes[0].text, "a");
+    EXPECT_FALSE(boxes[1].async);
+    EXPECT_EQ(boxes[1].caption, "d");
+    EXPECT_EQ(boxes[1].flags, 0x1000u);
+    EXPECT_FALSE(boxes[0].open || boxes[1].open);
+    EXPECT_EQ(p.answerMessageBoxes(), 0);
+}
+
+// A worker's box never waits on a person once its run is stopped, whether the
+// stop comes while the box is open or before it is shown.
+TEST(FakePlatform, AStopClosesAWorkersBoxAndThrows) {
+    FakePlatform p;
+    StopSource run;
+    auto worker = std::async(std::launch::async, [&] {
+        RunBinding bind(run);
+        p.showMessageBox("t", "c", 0);
+    });
+    ASSERT_TRUE(p.waitForMessageBoxes(1, 5000));
+    run.requestStop();
+    EXPECT_THROW(worker.get(), RunStopped);
+    EXPECT_FALSE(p.messageBoxes()[0].open);
+
+    RunBinding bind(run);
+    EXPECT_THROW(p.showMessageBox("t", "c", 0), RunStopped);
+    EXPECT_EQ(p.messageBoxes().size(), 1u) << "no box for a run already stopped";
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "game/input.h"
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
-#include "tests/support/refusing_platform.h"
 #include "sim/world_layers.h"
 #include "sim/world_scenario.h"
+#include "tests/support/refusing_platform.h"
 
 namespace fr {
 namespace {
@@ -148,7 +148,9 @@ class SellingTest : public PanelsTest {
 protected:
     sim::SellingPanelLayer* panel(Point at, bool low = true) {
         return add(std::make_unique<sim::SellingPanelLayer>(
-            at, low, std::vector<std::vector<std::uint8_t>>{sim::worldItemPicture(0), sim::worldItemPicture(1), sim::worldItemPicture(2)}));
+            at, low,
+            std::vector<std::vector<std::uint8_t>>{sim::worldItemPicture(0), sim::worldItemPicture(1),
+                                                   sim::worldItemPicture(2)}));
     }
 };
 
@@ -249,6 +251,18 @@ TEST_F(PanelsTest, ABoxThatGoesWhileTheCursorIsSteeredIsNotClicked) {
     });
     EXPECT_EQ(dismissMessageBoxes(platform, state, window, dc), 1);
     for (const auto& e : game.journal()) EXPECT_EQ(e.message, kWmMouseMove) << "no button pressed";
+    EXPECT_TRUE(boxes->events().empty());
+}
+
+// A click lands where the game's cursor stands; after a steering that
+// failed (here: the cursor never measured) none is sent.
+TEST_F(PanelsTest, NoClickFollowsASteeringThatFailed) {
+    GameShared unmeasured;
+    auto* boxes = add(std::make_unique<sim::MessageBoxLayer>());
+    boxes->show(0);
+    platform.advance(20);
+    EXPECT_EQ(dismissMessageBoxes(platform, unmeasured, window, dc), 1);
+    EXPECT_TRUE(game.journal().empty());
     EXPECT_TRUE(boxes->events().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/stop.h"
@@ -155,6 +156,45 @@ TEST_F(InputTest, AStopDuringAHoldStillReleasesTheButtonAndTheLock) {
     EXPECT_EQ(all[1].message, 0x202u);
     EXPECT_TRUE(inputLock.try_lock());
     inputLock.unlock();
+}
+
+// A button message that timed out may still be handled later, so a click to
+// a hung window is sent once, never again, and its up message follows all the
+// same so no button stays held.
+TEST_F(InputTest, AHungWindowsClickIsSentOnceAndStillReleased) {
+    Lock inputLock;
+    const std::uint32_t bound = kMouseMessageTimeoutMs;
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+        std::vector<std::uint32_t> timedOut;
+        std::uint32_t spent;
+    } cases[] = {
+        {"message",
+         [&] { EXPECT_FALSE(sendMouseMessage(platform, window, 5, 6, MouseMessageKind::LeftClick)); },
+         {0x201, 0x202},
+         2 * bound},
+        {"at cursor",
+         [&] { clickAtCursor(platform, window, MouseMessageKind::LeftClick); },
+         {0x201, 0x202},
+         2 * bound + 100 + 120},
+        {"locked",
+         [&] { lockedClickAtCursor(platform, inputLock, window, MouseMessageKind::RightClick); },
+         {0x204, 0x205},
+         2 * bound + 200},
+    };
+    platform.window(window).hung = true;
+    for (const Case& c : cases) {
+        platform.window(window).timedOut.clear();
+        platform.scriptRandom({0});
+        const std::uint32_t t0 = platform.tickCount();
+        c.click();
+        EXPECT_EQ(platform.window(window).timedOut, c.timedOut) << c.name;
+        EXPECT_EQ(platform.tickCount() - t0, c.spent) << c.name;
+    }
+    EXPECT_TRUE(journal().empty());
+    platform.window(window).hung = false;
+    EXPECT_TRUE(sendMouseMessage(platform, window, 5, 6, MouseMessageKind::Move));
 }
 
 TEST_F(InputTest, KeysReachTheForegroundWindowEvenWhenDisabled) {

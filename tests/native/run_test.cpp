@@ -138,9 +138,14 @@ TEST_F(RunFixture, EveryDeviceContextIsReleasedOnceWhetherItsWorkerEndedByItself
     EXPECT_EQ(state.gameWindowList.size(), 0u);
     EXPECT_EQ(state.workerThreadList.size(), 0u);
     EXPECT_EQ(state.run, nullptr);
-    // Nothing is left to release twice: a second stop finds no worker.
+    // One beep for the whole stop, though one worker had ended by itself.
+    ASSERT_EQ(p.beeps().size(), 1u);
+    EXPECT_EQ(p.beeps()[0].frequency, 555);
+    EXPECT_EQ(p.beeps()[0].durationMs, 150);
+    // Nothing is left to release twice: a second stop finds no worker, and does not beep.
     EXPECT_FALSE(stopWorkerThreads(p, state));
     EXPECT_EQ(p.openDcCount(), 0);
+    EXPECT_EQ(p.beeps().size(), 1u);
 }
 
 TEST_F(RunFixture, NoThreadOfAStoppedRunWritesIntoTheNextRunsLists) {

@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <random>
+#include <thread>
 
 #include "game/screen_reading.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/resources.h"
+#include "platform/stop.h"
 #include "platform/win32/gbk_text.h"
 #include "tests/support/gbk.h"
 #include "tests/win32/test_window.h"
+
+#include <mmsystem.h>
 
 namespace fr {
 namespace {
@@ -96,8 +101,8 @@ TEST(Win32Platform, VersionResourceSaysOneZeroSixOne) {
     ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
     wchar_t* text = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404b0\\FileVersion",
-                               reinterpret_cast<void**>(&text), &length));
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\080404b0\\FileVersion", reinterpret_cast<void**>(&text),
+                               &length));
     EXPECT_EQ(std::wstring(text), L"1.0.6.1");
 }
 
@@ -179,6 +184,171 @@ TEST(Win32Platform, WindowOperationsAgreeWithTheFake) {
     EXPECT_EQ(client, (Rect{0, 0, 64, 48}));
     EXPECT_EQ(real.getPixel(dc, 0, 0), fake.getPixel(fake.dcOf(f), 0, 0));
     real.releaseWindowDc(r, dc);
+}
+
+// --- Services: mouse messages, sound, message boxes -----------------------
+
+// A window of a thread of its own that stops taking messages until released,
+// as a game client does when it hangs.
+class HungWindow {
+public:
+    HungWindow() {
+        thread_ = std::thread([this] {
+            window_ =
+                CreateWindowExW(0, L"STATIC", L"hung", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            SetEvent(created_);
+            // No message loop: a message sent to the window waits here.
+            WaitForSingleObject(release_, INFINITE);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(created_, INFINITE);
+    }
+    ~HungWindow() {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(created_);
+        CloseHandle(release_);
+    }
+    HungWindow(const HungWindow&) = delete;
+    HungWindow& operator=(const HungWindow&) = delete;
+    WindowHandle handle() const { return reinterpret_cast<WindowHandle>(window_); }
+
+private:
+    HANDLE created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+TEST(Win32Platform, AMouseMessageToAHungWindowReturnsWithinItsBound) {
+    Win32Platform p;
+    testing::PaintedWindow alive(0, 0, 20, 20, std::vector<ColorRef>(400, 0));
+    EXPECT_TRUE(p.sendMouseMessage(reinterpret_cast<WindowHandle>(alive.handle()), 0x200, 0, 0));
+    HungWindow hung;
+    const DWORD t0 = GetTickCount();
+    EXPECT_FALSE(p.sendMouseMessage(hung.handle(), 0x201, 0, 0));
+    const DWORD spent = GetTickCount() - t0;
+    EXPECT_LT(spent, static_cast<DWORD>(kMouseMessageTimeoutMs) + 500) << "bounded";
+    EXPECT_FALSE(p.sendMouseMessage(0xBAD0, 0x200, 0, 0)) << "no such window";
+}
+
+// The test prefix has no sound driver: waveOutOpen fails, and every call must
+// still return and leave nothing behind.
+TEST(Win32Platform, SoundCallsAreSafeWithoutADevice) {
+    Win32Platform p;
+    const auto alarm = embeddedResource("ALARM_WAV");
+    ASSERT_FALSE(alarm.empty());
+    const std::uint8_t garbage[64] = {'R', 'I', 'F', 'F'};
+    p.stopAllSound();
+    p.playSoundLoop(alarm);
+    p.playSoundLoop(alarm);
+    p.playSoundLoop(garbage);
+    p.playSoundLoop({});
+    p.stopAllSound();
+    p.stopAllSound();
+    const DWORD t0 = GetTickCount();
+    p.beep(555, 150);
+    EXPECT_LT(GetTickCount() - t0, 2000u);
+}
+
+// Runs only where the prefix has a sound device (the null-device run of
+// tests/win32/null_sound_device.sh): a looping buffer handed to a real device
+// is replaced and stopped without the calls hanging.
+TEST(Win32Platform, ALoopPlaysAndStopsOnADevice) {
+    if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no sound device in this prefix";
+    Win32Platform p;
+    const auto alarm = embeddedResource("ALARM_WAV");
+    p.playSoundLoop(alarm);
+    Sleep(300);
+    p.playSoundLoop(alarm);
+    // Longer than the sound: it must still be looping when stopped.
+    Sleep(2500);
+    const DWORD t0 = GetTickCount();
+    p.stopAllSound();
+    p.stopAllSound();
+    EXPECT_LT(GetTickCount() - t0, 1000u);
+    p.playSoundLoop(alarm);
+    p.stopAllSound();
+}
+
+HWND findBox(const std::wstring& caption, int waitMs) {
+    for (int waited = 0; waited <= waitMs; waited += 20) {
+        if (HWND box = FindWindowW(L"#32770", caption.c_str())) return box;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+std::string gbkOf(const std::wstring& text) {
+    return win32::narrowToGbk(text);
+}
+
+// A worker's blocking box is closed by its run's stop, and the worker unwinds.
+TEST(Win32Platform, AStopClosesAWorkersBlockingBox) {
+    Win32Platform p;
+    StopSource run;
+    const std::wstring caption = L"停止测试";
+    auto worker = std::async(std::launch::async, [&] {
+        RunBinding bind(run);
+        p.showMessageBox(gbkOf(L"等待"), gbkOf(caption), MB_TASKMODAL);
+    });
+    const HWND box = findBox(caption, 5000);
+    ASSERT_NE(box, nullptr);
+    const DWORD t0 = GetTickCount();
+    run.requestStop();
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_THROW(worker.get(), RunStopped);
+    EXPECT_LT(GetTickCount() - t0, 2000u);
+    EXPECT_FALSE(IsWindow(box));
+
+    // A run already stopped shows no box at all.
+    auto late = std::async(std::launch::async, [&] {
+        RunBinding bind(run);
+        p.showMessageBox("late", "late box", 0);
+    });
+    EXPECT_THROW(late.get(), RunStopped);
+    EXPECT_EQ(FindWindowW(L"#32770", L"late box"), nullptr);
+}
+
+// A stop that comes while the box is being made (before its window exists,
+// or just as it appears) must still close it: stops at a spread of moments
+// after the worker starts.
+TEST(Win32Platform, AStopWhileTheBoxIsBeingShownStillClosesIt) {
+    Win32Platform p;
+    for (int delayMs = 0; delayMs < 40; delayMs += 4) {
+        StopSource run;
+        auto worker = std::async(std::launch::async, [&] {
+            RunBinding bind(run);
+            p.showMessageBox("race", "race box", 0);
+        });
+        Sleep(static_cast<DWORD>(delayMs));
+        run.requestStop();
+        ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready) << delayMs;
+        EXPECT_THROW(worker.get(), RunStopped) << delayMs;
+        EXPECT_EQ(FindWindowW(L"#32770", L"race box"), nullptr) << delayMs;
+    }
+}
+
+// Without a run the box waits for the user; the asynchronous one returns at
+// once and its box stays until answered.
+TEST(Win32Platform, BoxesWithoutARunWaitForTheUser) {
+    Win32Platform p;
+    p.showMessageBoxAsync("async", "async box", 0);
+    const HWND asyncBox = findBox(L"async box", 5000);
+    ASSERT_NE(asyncBox, nullptr);
+    auto blocking = std::async(std::launch::async, [&] { p.showMessageBox("wait", "blocking box", 0); });
+    const HWND box = findBox(L"blocking box", 5000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(blocking.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(blocking.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_NO_THROW(blocking.get());
+    EXPECT_TRUE(IsWindow(asyncBox)) << "the other box is still open";
+    PostMessageW(asyncBox, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(asyncBox); ++i) Sleep(20);
+    EXPECT_FALSE(IsWindow(asyncBox));
 }
 
 }  // namespace
