@@ -8,6 +8,9 @@
 // - a write changes no byte in front of its section (or, when it adds the
 //   section, in front of where the section is added), and a continuing one
 //   no byte in front of where it continues;
+// - a write leaves every line but the one it replaces reading as it did: it
+//   only inserts lines in one place (when key, value and section hold no
+//   end-of-text byte);
 // - a read changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/settings_file.h"
 
@@ -33,6 +37,33 @@ std::size_t sectionPosition(const fr::IniFile& file, std::string_view section) {
     fr::IniFile probe(file.bytes());
     fr::readIniValue(probe, section, true, {});
     return probe.position() > 0 ? probe.position() : probe.logicalEnd();
+}
+
+bool holdsEndOfText(std::string_view text) {
+    return text.find('\0') != std::string_view::npos || text.find('\x1a') != std::string_view::npos;
+}
+
+// The lines as a reader sees them, up to the end of the text.
+std::vector<std::string> readerLines(const std::string& bytes) {
+    fr::IniFile file(bytes);
+    std::vector<std::string> lines;
+    while (!file.atEnd()) lines.push_back(file.readLine());
+    return lines;
+}
+
+// after is before with lines inserted at one place, of which at most one old
+// line was taken away.
+void mustKeepOtherLines(const std::string& before, const std::string& after) {
+    const std::vector<std::string> old = readerLines(before);
+    const std::vector<std::string> now = readerLines(after);
+    std::size_t prefix = 0;
+    while (prefix < old.size() && prefix < now.size() && old[prefix] == now[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < old.size() - prefix && suffix < now.size() - prefix &&
+           old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    if (old.size() - prefix - suffix > 1) std::abort();
 }
 
 void mustKeepPrefix(const std::string& before, const std::string& after, std::size_t length) {
@@ -76,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string value = text();
             fr::writeIniValue(file, fromStart ? section : std::string{}, fromStart, key, value);
             mustKeepPrefix(before, file.bytes(), here);
+            if (!holdsEndOfText(key) && !holdsEndOfText(value) && !holdsEndOfText(section)) {
+                mustKeepOtherLines(before, file.bytes());
+            }
             if (lineSafe(key) && lineSafe(value) && (!fromStart || lineSafe(section))) {
                 // A continuing read finds it where the continuing write put it.
                 fr::IniFile check(file.bytes());
