@@ -1,6 +1,5 @@
-// A whole file as bytes: read it at once, replace it in one step. The settings
-// file is edited in memory and written back through this, so a failure half
-// way never leaves a file that is neither the old nor the new one.
+// A whole file as bytes: read it at once, replace its content. The settings
+// file is edited in memory and written back through this.
 #pragma once
 
 #include <string>
@@ -20,9 +19,12 @@ public:
 
     // Reads the whole file into bytes.
     virtual ByteFileRead readAll(std::string& bytes) = 0;
-    // Replaces the file's content (creating the file) in one step: a reader
-    // sees either the old content or the new, never a mixture. False when the
-    // file could not be replaced; it then keeps its old content.
+    // Replaces the file's content (creating the file), in one step where the
+    // system allows it, so that a reader sees either the old content or the
+    // new. When it does not (the file is held open by another program), the
+    // new bytes are written over the old in place rather than lost. False
+    // when neither worked; a write in place that failed part way may have
+    // left the file partly written.
     virtual bool replaceAll(std::string_view bytes) = 0;
 };
 

@@ -20,6 +20,9 @@ cmake --build build/native-asan -j "$jobs"
 step "native tests"
 (cd build/native-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
+step "fuzzing, 10 s per harness"
+bash scripts/fuzz.sh 10
+
 step "native release build (benchmarks)"
 cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release -DFENNRAKE_TESTS=OFF -DFENNRAKE_WERROR=ON >/dev/null
 cmake --build build/native-release -j "$jobs"

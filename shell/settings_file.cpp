@@ -24,6 +24,20 @@ std::size_t characterLength(const std::string& bytes, std::size_t at) {
     return 1;
 }
 
+// What goes in front of a line inserted at `at` so that a reader sees it start
+// a line of its own: nothing at the start or behind a LF that ends a line; a
+// LF alone behind a CR, which CR LF would leave in the line before (so that
+// line, or a header ending in it, would no longer read as it did); else CR LF.
+// A LF that is the trail byte of a double-byte character ends no line.
+std::string_view lineBreakBefore(const std::string& bytes, std::size_t at) {
+    if (at == 0) return {};
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < at; i += characterLength(bytes, i)) last = i;
+    if (last + 1 == at && static_cast<unsigned char>(bytes[last]) == kLineFeed) return {};
+    if (static_cast<unsigned char>(bytes[at - 1]) == kCarriageReturn) return "\n";
+    return "\r\n";
+}
+
 std::string headerLine(std::string_view section) {
     std::string line = "[";
     line += section;
@@ -152,7 +166,7 @@ bool writeIniValue(IniFile& file, std::string_view section, bool fromStart, std:
         // that ends the text early, else at the end.
         const std::size_t end = file.logicalEnd();
         file.seek(end);
-        if (end > 0 && static_cast<unsigned char>(file.bytes()[end - 1]) != kLineFeed) file.insertBytes("\r\n");
+        file.insertBytes(lineBreakBefore(file.bytes(), end));
         file.insertLine(header);
         file.insertLine(newLine);
         return true;
@@ -175,8 +189,9 @@ bool writeIniValue(IniFile& file, std::string_view section, bool fromStart, std:
     file.seek(lineStart);
     // A header that is the file's last bytes, without a line end: the new key
     // gets its own line instead of being glued to the header.
-    if (lineStart > 0 && static_cast<unsigned char>(file.bytes()[lineStart - 1]) != kLineFeed) {
-        file.insertBytes("\r\n");
+    const std::string_view lineBreak = lineBreakBefore(file.bytes(), lineStart);
+    if (!lineBreak.empty()) {
+        file.insertBytes(lineBreak);
         if (lineStart == start) start = file.position();
     }
     file.insertLine(newLine);

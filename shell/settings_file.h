@@ -1,11 +1,12 @@
-// The settings file "配置.ini": its line routines, which edit the file in place
-// line by line exactly as the program always has, and the batches that read or
-// write the keys of one section on one opening of the file.
+// The settings file "配置.ini": its line routines, which edit the file line by
+// line in place (a changed value replaces its line, a missing key is inserted
+// into its section, a missing section is appended; every other byte stays as
+// it was), and the batches that read or write the keys of one section on one
+// opening of the file.
 //
 // The routines work on an IniFile, the file's bytes in memory with a current
-// position; a batch loads it from a ByteFile and, when it wrote anything,
-// replaces the file in one step, so the bytes on disk are those of the in-place
-// edits and a failure never leaves a half-written file.
+// position; a batch loads it from a ByteFile and, when it wrote anything, hands
+// the edited bytes back to the ByteFile to replace the file's content.
 #pragma once
 
 #include <array>

@@ -76,17 +76,30 @@ ByteFileRead Win32ByteFile::readAll(std::string& bytes) {
 
 bool Win32ByteFile::replaceAll(std::string_view bytes) {
     wchar_t temp[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(directory_.c_str(), L"cfg", 0, temp) == 0) return false;
-    bool written = false;
-    {
-        ScopedFile file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file.valid() && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) && file.close();
+    if (GetTempFileNameW(directory_.c_str(), L"cfg", 0, temp) != 0) {
+        bool written = false;
+        {
+            ScopedFile file(
+                CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            written = file.valid() && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) && file.close();
+        }
+        if (written && MoveFileExW(temp, path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        // A temporary file that cannot be removed is left beside the file.
+        DeleteFileW(temp);
     }
-    if (written && MoveFileExW(temp, path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    // The file keeps its old content; a temporary file that cannot be removed
-    // is left beside it.
-    DeleteFileW(temp);
-    return false;
+    return overwriteInPlace(bytes);
+}
+
+bool Win32ByteFile::overwriteInPlace(std::string_view bytes) {
+    // The rename fails while another program holds the file open without
+    // delete sharing; the file is shared for reading and writing, so the same
+    // bytes can still be written through it.
+    ScopedFile file(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid() && writeAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get()) &&
+           file.close();
 }
 
 }  // namespace fr::win32

@@ -1,6 +1,9 @@
 // A file on disk as a ByteFile. The path is GBK; it reaches the system through
 // the wide API. A replacement is written to a temporary file in the same
-// directory and then renamed over the file, so the file is always whole.
+// directory and then renamed over the file, so the file is always whole; when
+// that cannot be done (another program holds the file open without delete
+// sharing), the bytes are written over the file's own and it is cut to their
+// length.
 #pragma once
 
 #include <string>
@@ -17,6 +20,8 @@ public:
     bool replaceAll(std::string_view bytes) override;
 
 private:
+    bool overwriteInPlace(std::string_view bytes);
+
     std::wstring path_;
     std::wstring directory_;
 };

@@ -93,6 +93,12 @@ TEST(SettingsFile, WritesLandWhereTheLineRoutinesPutThem) {
          "钓鱼", "NPC", gbk("[程序]\r\n启") + std::string("\xB6\0x", 3) + crlf({"", "[钓鱼]", "NPC=7"})},
         {"a lead byte as the last byte", crlf({"[钓鱼]", "NPC=1"}) + "\xB0", "钓鱼", "模拟",
          crlf({"[钓鱼]", "NPC=1", "模拟=7"}) + "\xB0"},
+        {"a header closed by a lone CR at the end: a LF completes its line", gbk("[程序]\r\n[钓鱼]\r"), "钓鱼", "NPC",
+         crlf({"[程序]", "[钓鱼]", "NPC=7"})},
+        {"a section appended after a last line closed by a lone CR", gbk("[程序]\r\n启动键=1\r"), "钓鱼", "NPC",
+         crlf({"[程序]", "启动键=1", "[钓鱼]", "NPC=7"})},
+        {"a LF that is the trail byte of a double-byte character ends no line", gbk("[程序]\r\nX=") + "\xB6\n", "钓鱼",
+         "NPC", gbk("[程序]\r\nX=") + "\xB6\n\r\n" + crlf({"[钓鱼]", "NPC=7"})},
     };
     for (const Case& c : cases) {
         MemoryByteFile file(c.before);
@@ -101,6 +107,50 @@ TEST(SettingsFile, WritesLandWhereTheLineRoutinesPutThem) {
         // Saving the same again changes nothing: the file never grows.
         ASSERT_TRUE(writeIniBatch(file, gbk(c.section), {{gbk(c.key), "7"}})) << c.what;
         EXPECT_EQ(file.content(), c.after) << c.what << " (second save)";
+    }
+}
+
+// Files left by other programs whose last line ends in a lone CR, or whose
+// last LF belongs to a double-byte character: saving used to add bytes that
+// made the header or the value just written unreadable, and every later save
+// appended another section.
+TEST(SettingsFile, AFileWhoseLastLineHasNoLineEndOfItsOwnStillReadsBackAfterTwoSaves) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string programKey;  // read from "程序" before and after: the save must not change it
+    } cases[] = {
+        {"header of the section at the end, closed by a lone CR", gbk("[程序]\r\n启动键=122\r\n[钓鱼]\r"), "122"},
+        {"only the header, closed by a lone CR", gbk("[钓鱼]\r"), ""},
+        {"header closed by a lone CR in front of a NUL", gbk("[程序]\r\n启动键=5\r\n[钓鱼]\r") + std::string("\0x", 2),
+         "5"},
+        {"key line closed by a lone CR before the section is appended", gbk("[程序]\r\n启动键=122\r"), "122"},
+        {"key line whose LF is the trail byte of its last character", gbk("[程序]\r\n启动键=1") + "\xB6\n", "1\xB6\n"},
+    };
+    FishingSettings saved;
+    saved.alarm = 2;
+    saved.npc = 3;
+    saved.fastReel = true;
+    saved.fish[5] = 2;
+    const std::string header = gbk("[钓鱼]");
+    for (const Case& c : cases) {
+        MemoryByteFile file(c.before);
+        auto programKey = [&file] { return readIniBatch(file, texts::kSectionProgram, {texts::kKeyStartKey})[0]; };
+        ASSERT_EQ(programKey(), c.programKey) << c.what;
+        ASSERT_TRUE(saveFishingSettings(file, saved)) << c.what;
+        const std::string once = file.content();
+        ASSERT_TRUE(saveFishingSettings(file, saved)) << c.what;
+        EXPECT_EQ(file.content(), once) << c.what << ": the second save changed the file";
+
+        const FishingSettings loaded = loadFishingSettings(file);
+        EXPECT_EQ(loaded.alarm, 2) << c.what;
+        EXPECT_EQ(loaded.npc, 3) << c.what;
+        EXPECT_TRUE(loaded.fastReel) << c.what;
+        EXPECT_EQ(loaded.fish, saved.fish) << c.what;
+        EXPECT_EQ(programKey(), c.programKey) << c.what;
+        const std::size_t first = file.content().find(header);
+        ASSERT_NE(first, std::string::npos) << c.what;
+        EXPECT_EQ(file.content().find(header, first + 1), std::string::npos) << c.what << ": a second section";
     }
 }
 

@@ -9,13 +9,13 @@
 #include <optional>
 #include <thread>
 
+#include "platform/fake/memory_byte_file.h"
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/win32_byte_file.h"
 #include "platform/win32/win32_hotkeys.h"
 #include "platform/win32/win32_tcp.h"
 #include "platform/win32/win32_user_dialogs.h"
-#include "platform/fake/memory_byte_file.h"
 #include "shell/settings_file.h"
 #include "shell/update_check.h"
 #include "tests/support/gbk.h"
@@ -93,6 +93,65 @@ TEST(Win32Shell, AFileInAMissingDirectoryReadsAsMissingAndCannotBeWritten) {
     std::string bytes;
     EXPECT_EQ(file.readAll(bytes), ByteFileRead::missing);
     EXPECT_FALSE(file.replaceAll("x"));
+}
+
+class HeldFile {
+public:
+    explicit HeldFile(HANDLE handle) : handle_(handle) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Another program (an editor, a second copy of fennrake) holding "配置.ini" open
+// while a save runs. Held with read and write sharing but no delete sharing,
+// the file cannot be renamed over; the save used to be dropped silently and
+// the file kept its old bytes. Held without write sharing, no save can work
+// and the failure is reported with the file unchanged.
+TEST(Win32Shell, ASaveWhileAnotherProgramHoldsTheFileOpenIsWrittenInPlaceWhenSharingAllows) {
+    struct Case {
+        const char* what;
+        DWORD share;
+        bool saved;
+    } cases[] = {
+        {"read and write sharing", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"read sharing only", FILE_SHARE_READ, false},
+    };
+    // Longer than what the save writes, so a write in place must also cut the file.
+    const std::string old = gbk("[程序]\r\n启动键=122\r\n") + std::string(300, ';');
+    FishingSettings settings;
+    settings.npc = 3;
+    MemoryByteFile expected(old);
+    ASSERT_TRUE(saveFishingSettings(expected, settings));
+
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        const std::wstring widePath = dir.path() + L"\\\u914d\u7f6e.ini";
+        win32::Win32ByteFile file(win32::narrowToGbk(dir.path()) + "/" + gbk("配置.ini"));
+        ASSERT_TRUE(file.replaceAll(old)) << c.what;
+        std::string bytes;
+        {
+            HeldFile holder(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE) << c.what;
+            EXPECT_EQ(saveFishingSettings(file, settings), c.saved) << c.what;
+            // The holder reads what a reader opening the file afresh reads.
+            char held[1024] = {};
+            DWORD got = 0;
+            ASSERT_TRUE(ReadFile(holder.get(), held, sizeof held, &got, nullptr)) << c.what;
+            EXPECT_EQ(std::string(held, got), c.saved ? expected.content() : old) << c.what;
+        }
+        ASSERT_EQ(file.readAll(bytes), ByteFileRead::ok) << c.what;
+        EXPECT_EQ(bytes, c.saved ? expected.content() : old) << c.what;
+        EXPECT_EQ(loadFishingSettings(file).npc, c.saved ? 3 : 0) << c.what;
+        EXPECT_EQ(dir.files(), std::vector<std::wstring>{L"\u914d\u7f6e.ini"}) << c.what << ": a file left beside it";
+    }
 }
 
 class HiddenWindow {

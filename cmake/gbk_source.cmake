@@ -1,0 +1,25 @@
+# Writes OUT as the GBK form of the UTF-8 source IN, for compilers without
+# -fexec-charset=GBK (clang copies the bytes of such literals as they are).
+# A GBK trail byte 0x5C would be read as a backslash inside a literal, so a
+# text holding such a character is refused rather than compiled wrongly.
+get_filename_component(dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND iconv -f UTF-8 -t GBK ${IN} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${IN}: not convertible to GBK")
+endif()
+file(READ ${OUT}.tmp hex HEX)
+string(LENGTH "${hex}" n)
+set(i 0)
+while(i LESS n)
+  string(SUBSTRING "${hex}" ${i} 2 byte)
+  math(EXPR i "${i} + 2")
+  if(byte MATCHES "^[89a-f]")
+    string(SUBSTRING "${hex}" ${i} 2 trail)
+    if(trail STREQUAL "5c")
+      message(FATAL_ERROR "${IN}: a character whose GBK trail byte is a backslash")
+    endif()
+    math(EXPR i "${i} + 2")
+  endif()
+endwhile()
+file(RENAME ${OUT}.tmp ${OUT})
