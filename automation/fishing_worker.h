@@ -100,6 +100,16 @@ protected:
     const WorkerContext& context() const { return ctx_; }
 
 private:
+    // The run loop's steps.
+    bool firstStep(std::int32_t index, std::int32_t mapId);
+    bool firstMessage(std::int32_t mapId);
+    void rewardBoxAlarm();
+    void helpWithFlashingFish();
+    // Cell (column, line) shows the character (captured now); the last
+    // captured cell shows it.
+    bool cellShows(std::int32_t column, std::int32_t line, MessageChar c);
+    bool lastShows(MessageChar c) const;
+
     // Queues a panel action behind the window's earlier ones, on a click
     // thread of the run (on this thread when none can be started).
     void queueAction(QueuedAction what, std::int32_t action);

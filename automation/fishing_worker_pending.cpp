@@ -6,7 +6,6 @@
 
 namespace fr {
 
-void FishingWorker::runFishingLoop(std::int32_t, std::int32_t) {}
 std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
     return 0;
 }

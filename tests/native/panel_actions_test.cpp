@@ -17,40 +17,13 @@
 #include "platform/fake/fake_draw_panel.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/pixels_layer.h"
 
 namespace fr {
 namespace {
 
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
 constexpr std::uint32_t kLeftDown = 0x201;
-
-// Single pixels the test puts on the game's screen.
-class PixelsLayer : public sim::Layer {
-public:
-    void set(int x, int y, ColorRef c) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        pixels_[{x, y}] = c;
-        changed_ = true;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        pixels_.clear();
-        changed_ = true;
-    }
-    void draw(sim::Canvas& canvas, const sim::ClientState&) const override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (const auto& [at, c] : pixels_) canvas.set(at.first, at.second, c);
-    }
-    bool step(sim::ClientState&) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return std::exchange(changed_, false);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::pair<int, int>, ColorRef> pixels_;
-    bool changed_ = false;
-};
 
 // Records the click threads a worker asks for instead of starting them.
 class RecordingWorker : public FishingWorker {
@@ -72,10 +45,10 @@ struct PanelFixture : ::testing::Test {
     FakeDrawPanel panel;
     MessageMasks masks;
 
-    PixelsLayer* pixels = nullptr;
+    test::PixelsLayer* pixels = nullptr;
 
     PanelFixture() {
-        auto layer = std::make_unique<PixelsLayer>();
+        auto layer = std::make_unique<test::PixelsLayer>();
         pixels = layer.get();
         game.addLayer(std::move(layer));
         state.cursorSignature.set(kSignature);
