@@ -186,6 +186,9 @@ struct RoundSteps {
 
     bool fastReeling() const { return state().settings.fastReeling.load(); }
 
+    // A press fast reeling adds: taken off the count so the count still
+    // means the round's own actions (finishRound waits on the window's
+    // pending actions, not on the count).
     void uncountedPress(PanelStateType type) {
         w.pressActionButton(type);
         state().actionDoneCounters.at(static_cast<std::size_t>(w.workerIndex)).fetch_sub(1);
