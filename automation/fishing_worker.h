@@ -116,6 +116,9 @@ private:
     // The click of a press whose button the cursor is parked on.
     void clickParkedCursor();
 
+    // The steps the round handlers share (rounds.cpp).
+    friend struct RoundSteps;
+
     WorkerContext ctx_;
 };
 

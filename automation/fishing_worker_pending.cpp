@@ -12,33 +12,6 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
 std::int32_t FishingWorker::syncTeam() {
     return 0;
 }
-std::int32_t FishingWorker::roundAfterSeems() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterRod() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterHook() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterStillWater() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterFishBelow() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterStillWater2() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterWaterSurface() {
-    return 0;
-}
-std::int32_t FishingWorker::roundAfterOddFish() {
-    return 0;
-}
-std::int32_t FishingWorker::finishRound() {
-    return 0;
-}
 std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) {
     return 0;
 }
