@@ -40,12 +40,6 @@ std::int32_t FishingWorker::roundAfterOddFish() {
 std::int32_t FishingWorker::finishRound() {
     return 0;
 }
-std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) {
-    return 0;
-}
-std::int32_t FishingWorker::sellRequestedFish(const std::string&, std::int32_t) {
-    return 0;
-}
 std::int32_t FishingWorker::useItemFromBag() {
     return 0;
 }
