@@ -111,9 +111,10 @@ std::vector<State> screenStates() {
          }});
     states.push_back({"each fish alone on the game's ground", [](sim::Canvas& c, DrawPanel&) {
                           Drawn drawn;
+                          const auto pictures = sim::fishItemPictures();
                           for (int k = 1; k <= 10; ++k) {
                               const Point at{40 + 55 * k, 100 + 27 * k};
-                              sim::drawBmp(c, fishItemPicture(k), at.x, at.y);
+                              sim::drawBmp(c, pictures[static_cast<std::size_t>(k - 1)], at.x, at.y);
                               drawn.fish.push_back({k, at});
                           }
                           return drawn;
