@@ -195,7 +195,20 @@ TEST_F(BuyerFixture, TheSameFishIsSoldToOneBuyerAndDeclinedToAnother) {
 TEST_F(BuyerFixture, ABuyerWhoWantsMoreGetsTheNextItemAtTheSamePlace) {
     makeGame({5, 5, 0});  // two 沙丁鱼, then a 泥鳅
     tick(0, 6);
+    // The buyer speaks once more after the panel has closed; that is answered with option 1.
+    bool opened = false;
+    bool spoke = false;
+    platform.onTimeAdvance([&](std::uint32_t) {
+        const bool shown = layers.panel->shown();
+        if (opened && !shown && !spoke) {
+            spoke = true;
+            layers.dialog->open({2, 362, 0, true});
+        }
+        opened = opened || shown;
+    });
     EXPECT_EQ(visit({Visitor::Bear, 6, true, 2}), 1);
+    platform.onTimeAdvance(nullptr);
+    EXPECT_EQ(layers.dialog->events(), (std::vector<std::string>{"option 2", "option 1"}));
     EXPECT_EQ(
         layers.panel->events(),
         (std::vector<std::string>{"opened for the buyer", "click cell 0", "sold cell 0 picture 5 to the buyer",
