@@ -12,12 +12,6 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
 std::int32_t FishingWorker::syncTeam() {
     return 0;
 }
-std::int32_t FishingWorker::handleSuddenNpc(std::int32_t) {
-    return 0;
-}
-std::int32_t FishingWorker::sellRequestedFish(const std::string&, std::int32_t) {
-    return 0;
-}
 std::int32_t FishingWorker::useItemFromBag() {
     return 0;
 }

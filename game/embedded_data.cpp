@@ -52,4 +52,12 @@ std::vector<std::uint8_t> fishingPanelStrip() {
     return unpackPixelData(fishingPanelStripPacked());
 }
 
+std::span<const std::uint8_t> fishItemBmp(int fish) {
+    static constexpr const char* kNames[kFishKinds] = {"FISH_ITEM_1", "FISH_ITEM_2", "FISH_ITEM_3", "FISH_ITEM_4",
+                                                       "FISH_ITEM_5", "FISH_ITEM_6", "FISH_ITEM_7", "FISH_ITEM_8",
+                                                       "FISH_ITEM_9", "FISH_ITEM_10"};
+    if (fish < 1 || fish > kFishKinds) return {};
+    return embeddedResource(kNames[fish - 1]);
+}
+
 }  // namespace fr::embedded

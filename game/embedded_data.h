@@ -1,5 +1,6 @@
 // Readers of the embedded data that the game itself draws: the map-name
-// signatures, the fishing panel's icon and the selling panel's title strip.
+// signatures, the fishing panel's icon, the selling panel's title strip and
+// the fish items of that panel.
 // Bytes only: where the game shows them and how they are searched belong to
 // their readers. The game simulator draws from this same data, so it is the
 // one header of game/ the simulator may include.
@@ -26,5 +27,10 @@ std::span<const std::uint8_t> panelTitleStrip();
 // packed data does not unpack.
 std::span<const std::uint8_t> fishingPanelStripPacked();
 std::vector<std::uint8_t> fishingPanelStrip();
+
+// Fish k's item (k = 1 to 10, the order of the main window's fish check boxes)
+// as the selling panel shows it, a 24-bit BMP file; empty for any other k.
+inline constexpr int kFishKinds = 10;
+std::span<const std::uint8_t> fishItemBmp(int fish);
 
 }  // namespace fr::embedded

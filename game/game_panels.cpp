@@ -99,6 +99,10 @@ PixelRun panelTitlePattern() {
     return embedded::panelTitleStrip();
 }
 
+BmpTemplate fishItemPicture(int fish) {
+    return embedded::fishItemBmp(fish);
+}
+
 bool isLowerPanelShown(Platform& p, DeviceContext dc) {
     for (int x : kLowerPanelColumns)
         if (signatureMatches(p, dc, lowerPanelSignature(x))) return true;

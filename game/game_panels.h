@@ -9,9 +9,9 @@
 #include <span>
 
 #include "game/bitmap_search.h"
+#include "game/game_shared.h"
 #include "game/screen_reading.h"
 #include "platform/platform.h"
-#include "game/game_shared.h"
 
 namespace fr {
 
@@ -55,6 +55,10 @@ inline constexpr Point messageBoxPlace(int i) {
 
 // The selling panel's title strip, 137 pixels (embedded data).
 PixelRun panelTitlePattern();
+
+// Fish k's item in the selling panel (k = 1 to 10), searched with tolerance 3;
+// empty for any other k (embedded data).
+BmpTemplate fishItemPicture(int fish);
 
 // --- Routines ------------------------------------------------------------
 

@@ -17,6 +17,9 @@ const char kCharStill[] = "静";
 const char kCharWater[] = "水";
 const char kCharBig[] = "大";
 
+const char* const kVisitorLines[kVisitorCount] = {"遇到海边来客", "遇到大嘴熊", "遇到财主家丁", "遇到相府仆人",
+                                                  "遇到宫延管事"};
+
 const char* const kDefaultNames[kDefaultNameCount] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
 const char kDefaultServer[] = "一区";
 const char* const kPanelNames[kPanelNameCount] = {"ab", "张三", "王小五", "欧阳长风abcdef"};

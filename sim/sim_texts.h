@@ -21,6 +21,11 @@ extern const char kCharStill[];  // 静
 extern const char kCharWater[];  // 水
 extern const char kCharBig[];    // 大
 
+// The message lines that announce the game's sudden visitors, in the order of
+// sim::Visitor: 遇到海边来客 遇到大嘴熊 遇到财主家丁 遇到相府仆人 遇到宫延管事
+inline constexpr int kVisitorCount = 5;
+extern const char* const kVisitorLines[kVisitorCount];
+
 inline constexpr int kDefaultNameCount = 6;
 extern const char* const kDefaultNames[kDefaultNameCount];  // 张三 李四 王五 赵六 孙七 周八
 extern const char kDefaultServer[];                         // 一区

@@ -217,6 +217,11 @@ void OptionDialogLayer::queueFollowUp(Dialog dialog) {
     followUps_.push_back(dialog);
 }
 
+void OptionDialogLayer::setOnChosen(std::function<void(int)> onChosen) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onChosen_ = std::move(onChosen);
+}
+
 bool OptionDialogLayer::shown() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return dialog_.has_value();
@@ -237,6 +242,7 @@ void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
         const int y = dialog_->lowestMarkerY - look::kOptionPitch * j;
         canvas.fill(75, y - 1, 78, y + 1, look::kOptionMarker);
     }
+    if (dialog_->loneMarker) canvas.set(dialog_->loneMarker->x, dialog_->loneMarker->y, look::kOptionMarker);
 }
 
 bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
@@ -269,6 +275,7 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
         log("follow-up dialog");
     }
     changed();
+    if (onChosen_) onChosen_(std::max(chosen, 0));
     return true;
 }
 
@@ -303,6 +310,17 @@ bool SellingPanelLayer::shown() const {
 void SellingPanelLayer::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = false;
+    changed();
+}
+
+void SellingPanelLayer::openForBuyer(int itemClicks, int salesWanted) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = true;
+    buyerClicks_ = std::max(itemClicks, 1);
+    salesWanted_ = salesWanted;
+    selected_.reset();
+    clicks_ = 0;
+    log("opened for the buyer");
     changed();
 }
 
@@ -362,6 +380,7 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
     if (input.action != MouseAction::LeftDown) return true;
     if (within(rel, look::kPanelClosePoint, 4, 4)) {
         shown_ = false;
+        buyerClicks_ = 0;
         log("closed");
         changed();
         return true;
@@ -375,11 +394,35 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Point c = cellAt(static_cast<int>(i));
         if (rel.x >= c.x - 4 && rel.x < c.x + 40 && rel.y >= c.y - 4 && rel.y < c.y + 40) {
+            if (buyerClicks_ > 0) {
+                clicks_ = selected_ == static_cast<int>(i) ? clicks_ + 1 : 1;
+                selected_ = static_cast<int>(i);
+                log("click cell " + std::to_string(i));
+                return true;
+            }
             selected_ = static_cast<int>(i);
             armed_ = false;
             log("select cell " + std::to_string(i));
             return true;
         }
+    }
+    if (buyerClicks_ > 0 && within(rel, controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh, 20, 4)) {
+        if (selected_ && *selected_ < static_cast<int>(items_.size()) && clicks_ >= buyerClicks_) {
+            log("sold cell " + std::to_string(*selected_) + " picture " +
+                std::to_string(items_[static_cast<std::size_t>(*selected_)]) + " to the buyer");
+            items_.erase(items_.begin() + *selected_);
+            if (--salesWanted_ <= 0) {
+                shown_ = false;
+                buyerClicks_ = 0;
+                log("closed after the sale");
+            }
+        } else {
+            log("sale control after " + std::to_string(clicks_) + " clicks");
+        }
+        selected_.reset();
+        clicks_ = 0;
+        changed();
+        return true;
     }
     if (within(rel, controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh, 20, 4)) {
         armed_ = selected_.has_value();

@@ -90,16 +90,24 @@ public:
         int lowestMarkerY = 370;
         int clicksIgnored = 0;
         bool markLeft = true;  // the mark at x 80 (else at x 300)
+        // One red pixel of its own, as the sea visitor's dialog shows beside its
+        // option (that dialog has no other markers: any click closes it).
+        std::optional<Point> loneMarker = std::nullopt;
     };
     void open(Dialog dialog);
     void queueFollowUp(Dialog dialog);
     bool shown() const;
+    // Told of each option chosen (0 for a dialog without markers), after the
+    // dialog has closed; the game's reaction to it (a buyer opens its panel).
+    // Called with the dialog's lock held: it must not call back into the dialog.
+    void setOnChosen(std::function<void(int)> onChosen);
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
 
 private:
     std::optional<Dialog> dialog_;
     std::deque<Dialog> followUps_;
+    std::function<void(int)> onChosen_;
 };
 
 // The selling panel: title strip at `at`, 4 rows of 5 cells of item pictures
@@ -115,6 +123,10 @@ public:
     std::vector<int> items() const;
     bool shown() const;
     void close();
+    // Opens the panel for a buyer: an item is sold by itemClicks clicks on it
+    // (or more) followed by the sale control, without the second control; the
+    // panel closes after salesWanted sales and stays open until then.
+    void openForBuyer(int itemClicks, int salesWanted);
     Point titleAt() const;
     // The top-left pixel of cell i with the panel at its anchor.
     static Point cellAt(int i);
@@ -132,6 +144,10 @@ private:
     std::optional<Point> grab_;
     std::optional<int> selected_;
     bool armed_ = false;
+    // Buyer mode: 0 when the panel sells through both controls.
+    int buyerClicks_ = 0;
+    int salesWanted_ = 0;
+    int clicks_ = 0;  // on the selected item since it was selected
 };
 
 // The game's message boxes at the nine stacked places; a click on a box's

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "game/bitmap_search.h"
+#include "game/game_panels.h"
 #include "game/maps.h"
 #include "game/recognition_texts.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "platform/fake/fake_platform.h"
+#include "sim/buyer_scenario.h"
 #include "sim/canvas.h"
+#include "sim/draw/bmp.h"
 #include "sim/draw/recognition_draw.h"
+#include "sim/world_scenario.h"
 
 namespace fr {
 namespace {
@@ -37,6 +44,7 @@ struct Drawn {
     Point iconAt;
     MapId map = 0;
     int alternative = 0;
+    std::vector<std::pair<int, Point>> fish = {};  // fish k's item with its top-left pixel
 };
 
 struct State {
@@ -87,6 +95,30 @@ std::vector<State> screenStates() {
                           }
                           return Drawn{false, {}, 5, 2};
                       }});
+    states.push_back(
+        {"the selling panel with every fish among the game's other items", [](sim::Canvas& c, DrawPanel&) {
+             auto pictures = sim::fishItemPictures();
+             for (int kind = 0; kind < 3; ++kind) pictures.push_back(sim::worldItemPicture(kind));
+             sim::SellingPanelLayer panel(kPanelAnchor, true, std::move(pictures));
+             std::vector<int> items{10, 0, 1, 2, 3, 11, 4, 5, 6, 7, 12, 8, 9, 10, 11};
+             panel.setItems(items);
+             panel.draw(c, sim::ClientState{});
+             Drawn drawn;
+             for (std::size_t i = 0; i < items.size(); ++i)
+                 if (items[i] < 10)
+                     drawn.fish.push_back({items[i] + 1, sim::SellingPanelLayer::cellAt(static_cast<int>(i))});
+             return drawn;
+         }});
+    states.push_back({"each fish alone on the game's ground", [](sim::Canvas& c, DrawPanel&) {
+                          Drawn drawn;
+                          const auto pictures = sim::fishItemPictures();
+                          for (int k = 1; k <= 10; ++k) {
+                              const Point at{40 + 55 * k, 100 + 27 * k};
+                              sim::drawBmp(c, pictures[static_cast<std::size_t>(k - 1)], at.x, at.y);
+                              drawn.fish.push_back({k, at});
+                          }
+                          return drawn;
+                      }});
     return states;
 }
 
@@ -108,6 +140,18 @@ TEST(RecognitionData, EveryPictureAndStripIsFoundOnlyWhereDrawn) {
         EXPECT_EQ(icon, drawn.icon) << state.name;
         if (icon && drawn.icon) {
             EXPECT_EQ((Point{x, y}), drawn.iconAt) << state.name;
+        }
+
+        for (int k = 1; k <= 10; ++k) {
+            std::optional<Point> expected;
+            for (const auto& [fish, at] : drawn.fish)
+                if (fish == k) expected = at;
+            x = y = -1;
+            const bool found = findBitmapInCapture(whole, fishItemPicture(k), 3, x, y);
+            EXPECT_EQ(found, expected.has_value()) << state.name << ": fish " << k;
+            if (found && expected) {
+                EXPECT_EQ((Point{x, y}), *expected) << state.name << ": fish " << k;
+            }
         }
 
         for (const MapId map : kAllMaps) {
@@ -133,6 +177,17 @@ TEST(RecognitionData, TheEmbeddedPicturesHaveTheirLayout) {
         EXPECT_EQ(mapSignature(map, 1).size(), 129u) << map;
         EXPECT_EQ(mapSignature(map, 2).size(), 129u) << map;
     }
+    // The fish items in the sizes the game draws them.
+    const Size fishSizes[] = {{6, 3}, {12, 2}, {12, 5}, {10, 3}, {10, 4}, {6, 3}, {7, 4}, {11, 2}, {10, 4}, {10, 3}};
+    for (int k = 1; k <= 10; ++k) {
+        const auto fish = fishItemPicture(k);
+        ASSERT_GE(fish.size(), 54u) << k;
+        EXPECT_EQ(readLe32(fish, 18), fishSizes[k - 1].width) << k;
+        EXPECT_EQ(readLe32(fish, 22), fishSizes[k - 1].height) << k;
+        EXPECT_EQ(fish[28], 24) << k;
+    }
+    EXPECT_TRUE(fishItemPicture(0).empty());
+    EXPECT_TRUE(fishItemPicture(11).empty());
     EXPECT_TRUE(mapSignature(20, 1).empty());
     EXPECT_TRUE(mapSignature(1, 3).empty());
 }
