@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,8 +83,11 @@ public:
     }
     // The first step casts once and then takes line 1; whatever a test shows
     // from its second cast on comes after the first step.
+    std::function<void(int)> onCast;  // with the number of the cast, from 1
     std::int32_t castIfOwnSpotIdle() override {
-        if (++casts_ == 2 && afterFirstStep) afterFirstStep();
+        ++casts_;
+        if (casts_ == 2 && afterFirstStep) afterFirstStep();
+        if (onCast) onCast(casts_);
         return 1;
     }
     std::int32_t useItemFromBag() override { return record("bag", 1); }
@@ -313,6 +317,43 @@ TEST_F(LoopFixture, TheRewardBoxAlarmFollowsTheMethodReadAtItsStart) {
         }
         run.stop();
     }
+}
+
+TEST_F(LoopFixture, TheFlashingFishHelpGoesToTheLowerMemberColumnNeverTheOwn) {
+    const auto flashing = [&](int px) {
+        pixels->set(px, 270, rgb(8, 232, 208));
+        pixels->set(px + 1, 275, rgb(240, 248, 240));
+        pixels->set(px + 2, 272, rgb(8, 232, 208));
+    };
+    flashing(103);                           // the own column's portrait: never helped
+    flashing(318);                           // column 3
+    flashing(191);                           // column 2: the lower of the two members
+    pixels->set(607, 65, rgb(8, 112, 144));  // toggle A shows its first state
+    line(1, kLe);
+    view->setLine(139, 4, kHook);  // column 2's round is over once the help is made
+    frame();
+    state.settings.flashFishHelp.store(1);
+    worker->afterFirstStep = [&] { worker->toggleAState = 2; };
+    // The help's own cast ends it; then line 4 starts a round that ends the worker.
+    worker->onCast = [&](int n) {
+        if (n == 3) line(4, kOdd + std::string(kStrange));
+    };
+    worker->runFishingLoop(1, 9);
+    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "odd fish"}));
+    std::vector<Point> clicks;
+    for (const auto& e : host.game(window).journal())
+        if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == 0x201) clicks.push_back(e.cursor);
+    ASSERT_EQ(clicks.size(), 7u) << "toggle A (it was in its second state), the help button, five on the portrait";
+    EXPECT_LE(std::abs(clicks[0].x - 600), 1);
+    EXPECT_LE(std::abs(clicks[0].y - 80), 6);
+    EXPECT_LE(std::abs(clicks[1].x - 600), 1);
+    EXPECT_LE(std::abs(clicks[1].y - 40), 8);
+    for (int k = 2; k < 7; ++k) {
+        EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].x - 190), 8);
+        EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].y - 276), 8);
+    }
+    EXPECT_EQ(worker->columnX, 12) << "the own column is back";
+    EXPECT_EQ(worker->toggleAState, 1) << "the panel is read back after the help's click on toggle A";
 }
 
 }  // namespace
