@@ -11,6 +11,7 @@
 #include "automation/automation_state.h"
 #include "automation/panel_actions.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/driven_window.h"
 
 namespace fr {
 namespace {
@@ -21,15 +22,7 @@ void BM_PanelActionRequestToClick(benchmark::State& state) {
     const WindowHandle window = host.addGame(Point{0, 0}, "s", "n");
     AutomationState shared;
     shared.cursorSignature.set({152, 240, 224, 176, 156, 88});
-    shared.gameWindowList.appendWith([&](auto& e) { e.store(window); });
-    shared.windowDcList.appendWith([&](auto& e) { e.store(platform.dcOf(window)); });
-    shared.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-    shared.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-    shared.actionOrders.appendWith([](auto& e) {
-        e.nextTicket.store(0);
-        e.serving.store(0);
-        e.round.store(0);
-    });
+    test::addDrivenWindow(shared, window, platform.dcOf(window));
     // Alternating between two buttons, so every action really steers.
     const std::array<std::int32_t, 2> actions{kToggleAButton, kSelectorMiddle};
     std::uint32_t ticket = 0;

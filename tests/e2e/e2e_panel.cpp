@@ -29,6 +29,7 @@
 #include "shell/process_state.h"
 #include "sim/panel_scenario.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/driven_window.h"
 
 namespace {
 
@@ -105,15 +106,7 @@ int main(int argc, char** argv) {
         const sim::PanelScene& scene = sim::panelScene(index);
         const std::string name = "window " + std::to_string(index + 1) + ": ";
         const DeviceContext dc = p.getWindowDc(w);
-        state.gameWindowList.appendWith([&](auto& e) { e.store(w); });
-        state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
-        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-        state.actionOrders.appendWith([](auto& e) {
-            e.nextTicket.store(0);
-            e.serving.store(0);
-            e.round.store(0);
-        });
+        test::addDrivenWindow(state, w, dc);
 
         FishingWorker worker(WorkerContext{p, state, masks, drawPanel});
         worker.gameWindow = w;

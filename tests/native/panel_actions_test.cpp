@@ -17,6 +17,7 @@
 #include "platform/fake/fake_draw_panel.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
 namespace fr {
@@ -52,15 +53,7 @@ struct PanelFixture : ::testing::Test {
         pixels = layer.get();
         game.addLayer(std::move(layer));
         state.cursorSignature.set(kSignature);
-        state.gameWindowList.appendWith([&](auto& e) { e.store(window); });
-        state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
-        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-        state.actionOrders.appendWith([](auto& e) {
-            e.nextTicket.store(0);
-            e.serving.store(0);
-            e.round.store(0);
-        });
+        test::addDrivenWindow(state, window, dc);
     }
     template <class W>
     void setUp(W& w) {

@@ -21,6 +21,8 @@
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
 #include "sim/recognition_layers.h"
+#include "tests/support/driven_window.h"
+#include "tests/support/pixels_layer.h"
 
 namespace fr {
 namespace {
@@ -56,33 +58,7 @@ struct Screen {
     bool resultDialog = false;
 };
 
-// Single pixels the test puts on the game's screen.
-class PixelsLayer : public sim::Layer {
-public:
-    void set(int x, int y, ColorRef c) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        pixels_[{x, y}] = c;
-        changed_ = true;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        pixels_.clear();
-        changed_ = true;
-    }
-    void draw(sim::Canvas& canvas, const sim::ClientState&) const override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (const auto& [at, c] : pixels_) canvas.set(at.first, at.second, c);
-    }
-    bool step(sim::ClientState&) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return std::exchange(changed_, false);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::pair<int, int>, ColorRef> pixels_;
-    bool changed_ = false;
-};
+using test::PixelsLayer;
 
 // A worker that logs what the rounds ask of it. With recordOnly its panel
 // actions only keep the belief and the count; otherwise they act on the
@@ -178,11 +154,7 @@ struct RoundsFixture : ::testing::Test {
         game.addLayer(std::move(f));
         game.addLayer(std::move(p));
         state.cursorSignature.set(kSignature);
-        state.gameWindowList.appendWith([&](auto& e) { e.store(window); });
-        state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
-        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-        state.actionOrders.appendWith([](auto&) {});
+        test::addDrivenWindow(state, window, dc);
         state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
     }
 

@@ -24,6 +24,7 @@
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/recognition_layers.h"
+#include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
 namespace fr {
@@ -131,15 +132,7 @@ struct LoopFixture : ::testing::Test {
         icon = i.get();
         host.game(window).addLayer(std::move(i));
         state.cursorSignature.set({152, 240, 224, 176, 156, 88});
-        state.gameWindowList.appendWith([&](auto& e) { e.store(window); });
-        state.windowDcList.appendWith([&](auto& e) { e.store(platform.dcOf(window)); });
-        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-        state.actionOrders.appendWith([](auto& e) {
-            e.nextTicket.store(0);
-            e.serving.store(0);
-            e.round.store(0);
-        });
+        test::addDrivenWindow(state, window, platform.dcOf(window));
         const std::string title = platform.windowTitle(window);
         state.teamTitleList.appendWith([&](std::string& e) { e = title; });
         state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
