@@ -20,6 +20,7 @@
 #include "platform/fake/fake_draw_panel.h"
 #include "sim/fake_game_host.h"
 #include "sim/world_layers.h"
+#include "tests/support/refusing_platform.h"
 
 namespace fr {
 namespace {
@@ -59,7 +60,7 @@ struct BagFixture : ::testing::Test {
         return w;
     }
 
-    FakePlatform platform{Size{1920, 1080}};
+    testing::RefusingPlatform platform{Size{1920, 1080}};
     sim::FakeGameHost host{platform};
     WindowHandle window = host.addGame(Point{100, 50}, "s", "n");
     DeviceContext dc = platform.dcOf(window);
@@ -82,11 +83,21 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         bool shown;
         Point opensAt;
         bool dragged;
+        int refusals = 0;  // foreground switches that another program wins
     } cases[] = {
-        {"already at home", true, {128, 16}, false},           {"closed, opens at home", false, {128, 16}, false},
-        {"40 right and 10 down", false, {168, 26}, true},      {"at the search's far corner", false, {178, 66}, true},
+        // clang-format off
+        {"already at home", true, {128, 16}, false},
+        {"closed, opens at home", false, {128, 16}, false},
+        {"40 right and 10 down", false, {168, 26}, true},
+        {"at the search's far corner", false, {178, 66}, true},
         {"up at the client area's top", false, {78, 0}, true},
+        {"the switch refused twice: no key until it holds", false, {128, 16}, false, 2},
+        // clang-format on
     };
+    // Another program's window, in the foreground at the start of each case.
+    const WindowHandle other = platform.addWindow(Point{900, 600}, Size{200, 100});
+    std::atomic<int> strayKeys{0};
+    platform.window(other).onKey = [&](int, bool) { ++strayKeys; };
     for (const Case& c : cases) {
         bag->setShown(false);
         bag->openNextAt(c.opensAt);
@@ -94,6 +105,9 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         platform.advance(20);
         const auto eventsBefore = bag->events().size();
         const int keysBefore = keys;
+        platform.setForegroundWindow(other);
+        platform.refusals = c.refusals;
+        strayKeys = 0;
         mouse.clear();
 
         openItemBagAtHome(platform, state, window, dc);
@@ -101,6 +115,7 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         EXPECT_TRUE(bag->shown()) << c.name;
         EXPECT_EQ(bag->stripAt(), (Point{128, 16})) << c.name;
         EXPECT_TRUE(isBagAtHome(platform, dc)) << c.name;
+        EXPECT_EQ(strayKeys, 0) << c.name << ": every key went into the game";
         const auto events = bag->events();
         const std::vector<std::string> fresh(events.begin() + static_cast<long>(eventsBefore), events.end());
         if (c.shown) {
