@@ -12,8 +12,5 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t) {
 std::int32_t FishingWorker::syncTeam() {
     return 0;
 }
-std::int32_t FishingWorker::useItemFromBag() {
-    return 0;
-}
 
 }  // namespace fr

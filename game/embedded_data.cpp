@@ -60,4 +60,12 @@ std::span<const std::uint8_t> fishItemBmp(int fish) {
     return embeddedResource(kNames[fish - 1]);
 }
 
+std::span<const std::uint8_t> bagTitleStrip() {
+    return embeddedResource("BAG_TITLE_STRIP");
+}
+
+std::span<const std::uint8_t> bagItemBmp() {
+    return embeddedResource("BAG_ITEM_PICTURE");
+}
+
 }  // namespace fr::embedded

@@ -1,6 +1,6 @@
 // Readers of the embedded data that the game itself draws: the map-name
-// signatures, the fishing panel's icon, the selling panel's title strip and
-// the fish items of that panel.
+// signatures, the fishing panel's icon, the selling panel's title strip, the
+// fish items of that panel and the item bag's title strip and item.
 // Bytes only: where the game shows them and how they are searched belong to
 // their readers. The game simulator draws from this same data, so it is the
 // one header of game/ the simulator may include.
@@ -32,5 +32,11 @@ std::vector<std::uint8_t> fishingPanelStrip();
 // as the selling panel shows it, a 24-bit BMP file; empty for any other k.
 inline constexpr int kFishKinds = 10;
 std::span<const std::uint8_t> fishItemBmp(int fish);
+
+// The item bag's title strip: 73 colour triples (blue, green, red).
+std::span<const std::uint8_t> bagTitleStrip();
+
+// The bag item as the bag shows it, a 24-bit BMP file (4 x 5 pixels).
+std::span<const std::uint8_t> bagItemBmp();
 
 }  // namespace fr::embedded

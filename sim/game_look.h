@@ -23,6 +23,7 @@ struct LookPixel {
 inline constexpr int kVkTab = 0x09;  // opens and closes the map overlay
 inline constexpr int kVkAlt = 0x12;  // VK_MENU
 inline constexpr int kVkC = 0x43;    // Alt+C closes the lower panel
+inline constexpr int kVkE = 0x45;    // Alt+E opens and closes the item bag
 
 // --- Map-name strip, top left ---------------------------------------------
 inline constexpr Point kMapNameStrip{36, 19};  // the strip's first pixel; 43 pixels to the right
@@ -132,5 +133,20 @@ inline constexpr ColorRef kMessageBoxBorder = bgr(248, 252, 248);
 inline constexpr Point messageBoxPlace(int i) {
     return Point{324 - 20 * i, 341 - 20 * i};
 }
+
+// --- Item bag ---------------------------------------------------------------
+// Everything of the bag stands relative to its title strip's first pixel,
+// which the game puts at kBagHome unless the player has moved the bag.
+inline constexpr Point kBagHome{128, 16};
+inline constexpr int kBagStripPixels = 73;
+inline constexpr int kBagRowCount = 5;
+inline constexpr int kBagRowPitch = 51;
+inline constexpr int kBagRowHeight = 49;
+// Row 1's top-left corner and the item's top-left pixel in its row.
+inline constexpr Point kBagFirstRow{-101, 183};
+inline constexpr Point kBagItemInRow{13, 20};
+// Beside the item the game draws its name's first pixel and its count's mark.
+inline constexpr LookPixel kBagItemName{{13, -17}, bgr(88, 184, 184)};
+inline constexpr LookPixel kBagItemCount{{31, 0}, bgr(40, 60, 184)};
 
 }  // namespace fr::sim::look

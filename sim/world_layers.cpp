@@ -17,6 +17,9 @@ constexpr ColorRef kPanelGround = bgr(44, 60, 70);
 constexpr ColorRef kControlColour = bgr(90, 120, 150);
 constexpr ColorRef kMessageBoxGround = bgr(70, 90, 110);
 constexpr ColorRef kLowerGround = bgr(100, 110, 110);
+constexpr ColorRef kBagGround = bgr(52, 40, 36);
+constexpr ColorRef kBagBar = bgr(96, 64, 44);
+constexpr ColorRef kBagRowGround = bgr(64, 52, 46);
 
 bool within(Point p, Point centre, int halfWidth, int halfHeight) {
     return std::abs(p.x - centre.x) <= halfWidth && std::abs(p.y - centre.y) <= halfHeight;
@@ -539,6 +542,139 @@ bool LowerPanelLayer::key(ClientState&, const KeyInput& input) {
     }
     shown_ = false;
     log("closed by Alt+C");
+    changed();
+    return true;
+}
+
+// --- ItemBagLayer -------------------------------------------------------------
+
+namespace {
+// Relative to the strip's first pixel.
+constexpr Rect kBagRelative{-108, -8, 162, 446};
+constexpr Rect kBagBarRelative{-104, -6, 160, 7};
+}  // namespace
+
+ItemBagLayer::ItemBagLayer(MessageBoxLayer* boxes) : boxes_(boxes) {}
+
+void ItemBagLayer::setItem(int row, int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    row_ = row;
+    count_ = count;
+    changed();
+}
+
+int ItemBagLayer::itemCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+void ItemBagLayer::openNextAt(Point stripAt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nextAt_ = stripAt;
+}
+
+void ItemBagLayer::setShown(bool shown) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (shown && !shown_) at_ = nextAt_;
+    shown_ = shown;
+    changed();
+}
+
+bool ItemBagLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+Point ItemBagLayer::stripAt() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return at_;
+}
+
+void ItemBagLayer::ignoreUses(int clicks) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ignored_ = clicks;
+}
+
+Point ItemBagLayer::itemAt() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return itemAtLocked();
+}
+
+Point ItemBagLayer::itemAtLocked() const {
+    const int top = at_.y + look::kBagFirstRow.y + look::kBagRowPitch * (row_ - 1);
+    return Point{at_.x + look::kBagFirstRow.x + look::kBagItemInRow.x, top + look::kBagItemInRow.y};
+}
+
+void ItemBagLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    canvas.fill(at_.x + kBagRelative.left, at_.y + kBagRelative.top, at_.x + kBagRelative.right,
+                at_.y + kBagRelative.bottom, kBagGround);
+    canvas.fill(at_.x + kBagBarRelative.left, at_.y + kBagBarRelative.top, at_.x + kBagBarRelative.right,
+                at_.y + kBagBarRelative.bottom, kBagBar);
+    const auto strip = embedded::bagTitleStrip();
+    for (int i = 0; i < look::kBagStripPixels && static_cast<std::size_t>(3 * i + 2) < strip.size(); ++i) {
+        const auto k = static_cast<std::size_t>(3 * i);
+        canvas.set(at_.x + i, at_.y, bgr(strip[k], strip[k + 1], strip[k + 2]));
+    }
+    for (int row = 0; row < look::kBagRowCount; ++row) {
+        const int left = at_.x + look::kBagFirstRow.x;
+        const int top = at_.y + look::kBagFirstRow.y + look::kBagRowPitch * row;
+        canvas.fill(left, top, left + 253, top + look::kBagRowHeight, kBagRowGround);
+    }
+    if (row_ < 1 || row_ > look::kBagRowCount || count_ <= 0) return;
+    const Point item = itemAtLocked();
+    drawBmp(canvas, embedded::bagItemBmp(), item.x, item.y);
+    canvas.set(item.x + look::kBagItemName.at.x, item.y + look::kBagItemName.at.y, look::kBagItemName.colour);
+    canvas.set(item.x + look::kBagItemCount.at.x, item.y + look::kBagItemCount.at.y, look::kBagItemCount.colour);
+}
+
+bool ItemBagLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return false;
+    if (input.action == MouseAction::LeftUp && grab_) {
+        const Point from = at_;
+        at_ = Point{input.at.x - grab_->x, input.at.y - grab_->y};
+        grab_.reset();
+        log("drag " + point(from) + " to " + point(at_));
+        changed();
+        return true;
+    }
+    const Point rel{input.at.x - at_.x, input.at.y - at_.y};
+    if (!inside(rel, kBagRelative)) return false;
+    if (input.action == MouseAction::LeftDown && inside(rel, kBagBarRelative)) {
+        grab_ = rel;
+        log("grip " + point(rel));
+        return true;
+    }
+    if (input.action == MouseAction::RightDown && row_ >= 1 && count_ > 0) {
+        const Point item = itemAtLocked();
+        if (inside(input.at, Rect{item.x - 8, item.y - 18, item.x + 40, item.y + 25})) {
+            if (ignored_ > 0) {
+                --ignored_;
+                log("use ignored");
+                return true;
+            }
+            --count_;
+            log("used, " + std::to_string(count_) + " left");
+            if (boxes_) boxes_->show(0);
+            changed();
+        }
+    }
+    return true;
+}
+
+bool ItemBagLayer::key(ClientState&, const KeyInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (input.virtualKey == look::kVkAlt) {
+        altDown_ = !input.up;
+        return false;
+    }
+    if (input.virtualKey != look::kVkE || input.up || !altDown_) return false;
+    shown_ = !shown_;
+    if (shown_) at_ = nextAt_;
+    grab_.reset();
+    log(shown_ ? "opened at " + point(at_) : std::string("closed"));
     changed();
     return true;
 }

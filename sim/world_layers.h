@@ -2,7 +2,7 @@
 // map overlay (opened by Tab or the map button, dragged by its strip, a click
 // on it sets the walking target), the walking character driving the coordinate
 // display, NPC option dialogs, the selling panel with its items, the game's
-// message boxes and the lower panel. Every layer logs what the program did to
+// message boxes, the lower panel and the item bag. Every layer logs what the program did to
 // it, one line per event, for assertions.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/game_look.h"
 #include "sim/recognition_layers.h"
 
 namespace fr::sim {
@@ -186,6 +187,44 @@ private:
     bool shown_;
     int ignored_;
     bool altDown_ = false;
+};
+
+// The item bag: Alt+E opens and closes it (at its home place, or where the
+// next opening is told to put it), its title bar drags it with the left
+// button, and it shows five rows with the bag item in one of them (or none).
+// A right click on the item uses one: the game answers with a message box
+// (on the given message boxes layer), and the item goes when the last is used.
+class ItemBagLayer : public WorldLayer {
+public:
+    explicit ItemBagLayer(MessageBoxLayer* boxes = nullptr);
+    // Row 1 to 5 holds `count` items; row 0 puts the item nowhere.
+    void setItem(int row, int count);
+    int itemCount() const;
+    // Where the strip's first pixel stands after the next opening.
+    void openNextAt(Point stripAt);
+    void setShown(bool shown);
+    bool shown() const;
+    Point stripAt() const;
+    // The next `clicks` right clicks on the item do nothing (the game was busy).
+    void ignoreUses(int clicks);
+    // The item's top-left pixel with the bag where it stands now.
+    Point itemAt() const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+    bool key(ClientState& state, const KeyInput& input) override;
+
+private:
+    Point itemAtLocked() const;
+
+    MessageBoxLayer* boxes_;
+    bool shown_ = false;
+    Point at_ = look::kBagHome;
+    Point nextAt_ = look::kBagHome;
+    int row_ = 0;
+    int count_ = 0;
+    int ignored_ = 0;
+    bool altDown_ = false;
+    std::optional<Point> grab_;
 };
 
 }  // namespace fr::sim

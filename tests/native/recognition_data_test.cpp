@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/item_bag.h"
 #include "game/bitmap_search.h"
 #include "game/game_panels.h"
 #include "game/maps.h"
@@ -19,6 +20,7 @@
 #include "sim/canvas.h"
 #include "sim/draw/bmp.h"
 #include "sim/draw/recognition_draw.h"
+#include "sim/world_layers.h"
 #include "sim/world_scenario.h"
 
 namespace fr {
@@ -45,6 +47,8 @@ struct Drawn {
     MapId map = 0;
     int alternative = 0;
     std::vector<std::pair<int, Point>> fish = {};  // fish k's item with its top-left pixel
+    std::optional<Point> bagStrip = std::nullopt;  // the bag's title strip's first pixel
+    std::optional<Point> bagItem = std::nullopt;   // the bag item's top-left pixel
 };
 
 struct State {
@@ -119,6 +123,27 @@ std::vector<State> screenStates() {
                           }
                           return drawn;
                       }});
+    for (const Point at : {Point{128, 16}, Point{178, 0}}) {
+        states.push_back({"the item bag with its item", [at](sim::Canvas& c, DrawPanel&) {
+                              sim::ItemBagLayer bag;
+                              bag.openNextAt(at);
+                              bag.setItem(at.x == 128 ? 3 : 5, 2);
+                              bag.setShown(true);
+                              bag.draw(c, sim::ClientState{});
+                              Drawn drawn;
+                              drawn.bagStrip = at;
+                              drawn.bagItem = bag.itemAt();
+                              return drawn;
+                          }});
+    }
+    states.push_back({"the item bag with its rows empty", [](sim::Canvas& c, DrawPanel&) {
+                          sim::ItemBagLayer bag;
+                          bag.setShown(true);
+                          bag.draw(c, sim::ClientState{});
+                          Drawn drawn;
+                          drawn.bagStrip = Point{128, 16};
+                          return drawn;
+                      }});
     return states;
 }
 
@@ -154,6 +179,18 @@ TEST(RecognitionData, EveryPictureAndStripIsFoundOnlyWhereDrawn) {
             }
         }
 
+        const RunHit strip = findSignature(whole, bagTitleStrip(), 2);
+        EXPECT_EQ(strip.found, drawn.bagStrip.has_value()) << state.name << ": bag strip";
+        if (strip.found && drawn.bagStrip) {
+            EXPECT_EQ((Point{strip.x, strip.y}), *drawn.bagStrip) << state.name;
+        }
+        x = y = -1;
+        const bool item = findBitmapInCapture(whole, bagItemPicture(), 3, x, y);
+        EXPECT_EQ(item, drawn.bagItem.has_value()) << state.name << ": bag item";
+        if (item && drawn.bagItem) {
+            EXPECT_EQ((Point{x, y}), *drawn.bagItem) << state.name;
+        }
+
         for (const MapId map : kAllMaps) {
             for (int alt = 1; alt <= 2; ++alt) {
                 const RunHit hit = findSignature(whole, mapSignature(map, alt), 2);
@@ -186,6 +223,15 @@ TEST(RecognitionData, TheEmbeddedPicturesHaveTheirLayout) {
         EXPECT_EQ(readLe32(fish, 22), fishSizes[k - 1].height) << k;
         EXPECT_EQ(fish[28], 24) << k;
     }
+    // The bag's strip and item; the item's top-left pixel (the last row of the
+    // bottom-up file, at 54 + 4 rows of 12 bytes) is (16, 84, 96).
+    EXPECT_EQ(bagTitleStrip().size(), 219u);
+    const auto bagItem = bagItemPicture();
+    ASSERT_EQ(bagItem.size(), 54u + 5 * 12);
+    EXPECT_EQ(readLe32(bagItem, 18), 4);
+    EXPECT_EQ(readLe32(bagItem, 22), 5);
+    EXPECT_EQ(bagItem[28], 24);
+    EXPECT_EQ((std::vector<int>{bagItem[102], bagItem[103], bagItem[104]}), (std::vector<int>{16, 84, 96}));
     EXPECT_TRUE(fishItemPicture(0).empty());
     EXPECT_TRUE(fishItemPicture(11).empty());
     EXPECT_TRUE(mapSignature(20, 1).empty());
