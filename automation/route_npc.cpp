@@ -82,30 +82,11 @@ const std::array<PixelRun, 7> routeNpcRunsA{PixelRun(kRunA1), PixelRun(kRunA2), 
 const std::array<PixelRun, 5> routeNpcRunsB{PixelRun(kRunB1), PixelRun(kRunB2), PixelRun(kRunB3), PixelRun(kRunB4),
                                             PixelRun(kRunB5)};
 
-const RouteNpc kRouteA{kFishingMapA,
-                       {188, 192, 60, 68},
-                       {461, 463},
-                       true,
-                       {263, 264},
-                       500,
-                       {182, 65},
-                       {365, 170, 450, 290},
-                       routeNpcRunsA,
-                       {210, 211, 64, 67},
-                       {503, 503},
-                       {257, 262}};
-const RouteNpc kRouteB{kFishingMapB,
-                       {91, 93, 106, 111},
-                       {236, 239},
-                       false,
-                       {337, 337},
-                       0,
-                       {92, 107},
-                       {335, 105, 420, 230},
-                       routeNpcRunsB,
-                       {63, 65, 87, 88},
-                       {299, 302},
-                       {264, 264}};
+const RouteNpc kRouteA{kFishingMapA, {188, 192, 60, 68}, {461, 463},           true,          {263, 264},
+                       500,          {182, 65},          {365, 170, 450, 290}, routeNpcRunsA, {210, 211, 64, 67},
+                       {503, 503},   {257, 262}};
+const RouteNpc kRouteB{kFishingMapB,         {91, 93, 106, 111}, {236, 239},       false,      {337, 337}, 0, {92, 107},
+                       {335, 105, 420, 230}, routeNpcRunsB,      {63, 65, 87, 88}, {299, 302}, {264, 264}};
 
 Rect routeSearchRect(const RouteNpc& route, int x, int y) {
     const int dx = (route.reference.x - x) * kPixelsPerMapUnit;

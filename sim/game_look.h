@@ -121,8 +121,8 @@ inline constexpr int kRouteNpcPixelsPerUnit = 20;
 inline constexpr int kRouteNpcRowPitch = 10;
 struct RouteNpcLook {
     int map;
-    Point reference;     // map coordinates
-    Point firstRowLeft;  // with the character on the reference point
+    Point reference;                              // map coordinates
+    Point firstRowLeft;                           // with the character on the reference point
     std::array<std::array<ColorRef, 6>, 7> rows;  // unused tails are 0
     std::array<int, 7> rowLengths;
 };

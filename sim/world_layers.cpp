@@ -138,6 +138,11 @@ int ceilDiv(int a, int b) {
 }  // namespace
 
 Point MapOverlayLayer::mapPointAt(Point client) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mapPointAtLocked(client);
+}
+
+Point MapOverlayLayer::mapPointAtLocked(Point client) const {
     const Point shift{at_.x - anchor_.x, at_.y - anchor_.y};
     const int dx = client.x - shift.x - mapRef_.x;
     const int dy = client.y - shift.y - mapRef_.y;
@@ -201,7 +206,7 @@ bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
         grab_ = Point{input.at.x - at_.x, input.at.y - at_.y};
         return true;
     }
-    const Point target = mapPointAt(input.at);
+    const Point target = mapPointAtLocked(input.at);
     log("click map point " + point(target));
     if (walker_ != nullptr) walker_->setTarget(target);
     (void)state;
@@ -347,7 +352,8 @@ void RouteNpcLayer::draw(Canvas& canvas, const ClientState&) const {
         if (row < 1 || row > 7) continue;
         const auto r = static_cast<std::size_t>(row - 1);
         const Point left = rowAt(row, at);
-        for (int i = 0; i < n->rowLengths[r]; ++i) canvas.set(left.x + i, left.y, n->rows[r][static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n->rowLengths[r]; ++i)
+            canvas.set(left.x + i, left.y, n->rows[r][static_cast<std::size_t>(i)]);
     }
 }
 

@@ -61,13 +61,15 @@ public:
     Point stripAt() const;
     // The client point of a map point when the overlay stands at its anchor.
     Point overlayPointOf(Point mapPoint) const;
+    // The map point a click at the client point walks to, where the overlay stands now.
+    Point mapPointAt(Point client) const;
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
     bool key(ClientState& state, const KeyInput& input) override;
 
 private:
     void toggle(const char* how);
-    Point mapPointAt(Point client) const;  // where it stands now
+    Point mapPointAtLocked(Point client) const;
     Rect rectAt(Point stripAt) const;
 
     int map_;  // the game's map number

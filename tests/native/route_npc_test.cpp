@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "game/cursor_steering.h"
 #include "game/input.h"
 #include "game/map_overlay.h"
 #include "platform/stop.h"
@@ -72,7 +73,53 @@ struct RouteWorld {
     sim::MapOverlayLayer* overlay = nullptr;
 };
 
-const RouteNpc& routeOf(MapId map) { return map == kFishingMapA ? kRouteA : kRouteB; }
+const RouteNpc& routeOf(MapId map) {
+    return map == kFishingMapA ? kRouteA : kRouteB;
+}
+
+// The simulated overlays walk every overlay point of the routes (and of the
+// selling run on map 1) into its box, and still cover those points.
+TEST(RouteNpcWorld, OverlayPointsOfTheRoutesLieInsideTheirBoxes) {
+    struct Case {
+        MapId map;
+        Rect points;  // inclusive
+        MapBox box;
+    } cases[] = {
+        {kFishingMapA, {461, 263, 463, 264}, kRouteA.talkBox},
+        {kFishingMapA, {503, 257, 503, 262}, kRouteA.walkBackBox},
+        {kFishingMapB, {337, 236, 337, 239}, kRouteB.talkBox},
+        {kFishingMapB, {299, 264, 302, 264}, kRouteB.walkBackBox},
+        {kSellingMap, {490, 219, 492, 219}, {446, 449, 163, 164}},
+    };
+    for (const Case& c : cases) {
+        RouteWorld w(c.map, {10, 10});
+        openMapOverlay(w.platform, w.state, w.window, w.dc, c.map, kInputKeyboard);
+        for (int x = c.points.left; x <= c.points.right; ++x) {
+            for (int y = c.points.top; y <= c.points.bottom; ++y) {
+                const Point m = w.overlay->mapPointAt(Point{x, y});
+                EXPECT_TRUE(c.box.contains(m.x, m.y))
+                    << c.map << ": (" << x << "," << y << ") -> " << m.x << "," << m.y;
+            }
+        }
+        int x = c.points.left;
+        int y = c.points.top;
+        ASSERT_TRUE(moveCursorTo(w.platform, kSignature, w.window, w.dc, x, y, false));
+        clickAtCursor(w.platform, w.window, MouseMessageKind::LeftClick);
+        ASSERT_FALSE(w.overlay->events().empty());
+        EXPECT_EQ(w.overlay->events().back().rfind("click map point", 0), 0u)
+            << c.map << ": the overlay took the click";
+    }
+}
+
+// Every map point has an overlay point that walks exactly there.
+TEST(RouteNpcWorld, OverlayPointOfAMapPointWalksBackToIt) {
+    for (MapId map : {kSellingMap, kFishingMapB, kFishingMapA}) {
+        sim::MapOverlayLayer overlay(map, nullptr);
+        for (Point m : {Point{0, 0}, Point{25, 40}, Point{40, 12}, Point{60, 17}, Point{92, 108}, Point{447, 163},
+                        Point{210, 65}, Point{-3, 7}})
+            EXPECT_EQ(overlay.mapPointAt(overlay.overlayPointOf(m)), m) << map << ": " << m.x << "," << m.y;
+    }
+}
 
 TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
     struct Case {
@@ -113,8 +160,8 @@ TEST(RouteNpc, InTheTalkBoxAlreadyF9IsPressedAtOnceAndTheTalkFollows1500msLater)
     EXPECT_TRUE(keys[1].up);
     EXPECT_TRUE(keys[0].foreground);
     const auto moves = w.entries(sim::JournalEntry::Kind::Mouse, kWmMouseMove);
-    const auto park = std::find_if(moves.begin(), moves.end(),
-                                   [](const auto& e) { return e.lParam == packPoint(640, 480); });
+    const auto park =
+        std::find_if(moves.begin(), moves.end(), [](const auto& e) { return e.lParam == packPoint(640, 480); });
     ASSERT_NE(park, moves.end());
     EXPECT_EQ(park->time - keys[1].time, 1600u) << "100 ms under the lock, then 1500 ms";
     EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair 1"}));
