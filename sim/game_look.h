@@ -62,6 +62,14 @@ struct OverlayLook {
     // Two groups of pixels the overlay always shows (with the strip at the anchor).
     std::array<LookPixel, 3> marks1;
     std::array<LookPixel, 3> marks2;
+    // What it covers, with the strip at the anchor.
+    Rect extent;
+    // Its map scale: the client point mapRef shows map point mapBase, and one
+    // pixel is scaleNum / scaleDen map units (a larger y is higher up).
+    Point mapRef;
+    Point mapBase;
+    int scaleNum;
+    int scaleDen;
 };
 
 inline constexpr std::array<OverlayLook, 3> kOverlays{{
@@ -70,19 +78,34 @@ inline constexpr std::array<OverlayLook, 3> kOverlays{{
      {bgr(176, 208, 216), bgr(16, 40, 24), bgr(16, 40, 24), bgr(16, 52, 24), bgr(16, 100, 48), bgr(32, 132, 56),
       bgr(24, 52, 32), bgr(32, 40, 32), bgr(16, 40, 24), bgr(0, 36, 8), bgr(16, 100, 48)},
      {{{{60, 120}, bgr(16, 48, 104)}, {{65, 120}, bgr(32, 96, 160)}, {{70, 120}, bgr(24, 52, 32)}}},
-     {{{{60, 315}, bgr(104, 116, 112)}, {{65, 315}, bgr(136, 156, 168)}, {{70, 315}, bgr(120, 140, 144)}}}},
+     {{{{60, 315}, bgr(104, 116, 112)}, {{65, 315}, bgr(136, 156, 168)}, {{70, 315}, bgr(120, 140, 144)}}},
+     {30, 92, 520, 380},
+     {490, 219},
+     {447, 163},
+     1,
+     1},
     {5,
      {214, 100},
      {bgr(168, 204, 216), bgr(40, 116, 64), bgr(40, 84, 64), bgr(48, 132, 88), bgr(48, 132, 88), bgr(40, 84, 64),
       bgr(48, 84, 32), bgr(72, 96, 0), bgr(32, 68, 0), bgr(32, 76, 112), bgr(72, 168, 200)},
      {{{{225, 104}, bgr(80, 184, 208)}, {{233, 104}, bgr(104, 196, 216)}, {{221, 110}, bgr(16, 40, 0)}}},
-     {{{{406, 114}, bgr(24, 104, 144)}, {{412, 117}, bgr(0, 16, 56)}, {{418, 123}, bgr(32, 84, 16)}}}},
+     {{{{406, 114}, bgr(24, 104, 144)}, {{412, 117}, bgr(0, 16, 56)}, {{418, 123}, bgr(32, 84, 16)}}},
+     {198, 92, 440, 400},
+     {337, 236},
+     {92, 108},
+     3,
+     4},
     {9,
      {114, 375},
      {bgr(112, 176, 176), bgr(168, 176, 0), bgr(168, 148, 0), bgr(168, 176, 0), bgr(184, 192, 0), bgr(184, 192, 0),
       bgr(168, 148, 0), bgr(144, 144, 0), bgr(168, 176, 0), bgr(168, 176, 0), bgr(168, 176, 0)},
      {{{{179, 103}, bgr(72, 172, 72)}, {{181, 107}, bgr(72, 136, 168)}, {{182, 109}, bgr(8, 72, 16)}}},
-     {{{{515, 105}, bgr(40, 180, 64)}, {{509, 104}, bgr(24, 96, 24)}, {{513, 105}, bgr(240, 16, 0)}}}},
+     {{{{515, 105}, bgr(40, 180, 64)}, {{509, 104}, bgr(24, 96, 24)}, {{513, 105}, bgr(240, 16, 0)}}},
+     {98, 95, 524, 384},
+     {461, 257},
+     {189, 67},
+     1,
+     2},
 }};
 
 // The overlay of a map, or nullptr for a map whose overlay the simulator does not know.
@@ -91,6 +114,59 @@ inline constexpr const OverlayLook* overlayLook(int map) {
         if (o.map == map) return &o;
     return nullptr;
 }
+
+// --- Route NPCs of the fishing maps ----------------------------------------
+// Drawn as short rows of pixels, one above the other, placed from where the
+// character stands: 20 pixels per map unit from the NPC's reference point.
+inline constexpr int kRouteNpcPixelsPerUnit = 20;
+inline constexpr int kRouteNpcRowPitch = 10;
+struct RouteNpcLook {
+    int map;
+    Point reference;                              // map coordinates
+    Point firstRowLeft;                           // with the character on the reference point
+    std::array<std::array<ColorRef, 6>, 7> rows;  // unused tails are 0
+    std::array<int, 7> rowLengths;
+};
+inline constexpr std::array<RouteNpcLook, 2> kRouteNpcs{{
+    {9,
+     {182, 65},
+     {390, 195},
+     {{{bgr(8, 20, 24), bgr(104, 100, 72), bgr(104, 100, 72), bgr(104, 100, 72), bgr(104, 100, 72), bgr(104, 100, 72)},
+       {bgr(16, 28, 32), bgr(16, 32, 32), bgr(16, 32, 32), bgr(8, 16, 16), bgr(8, 12, 16), 0},
+       {bgr(32, 80, 72), bgr(32, 88, 88), bgr(32, 80, 72), bgr(24, 68, 64), bgr(24, 52, 56), 0},
+       {bgr(24, 52, 56), bgr(24, 52, 48), bgr(24, 52, 48), bgr(16, 32, 32), bgr(16, 32, 32), bgr(8, 32, 40)},
+       {bgr(112, 204, 240), bgr(96, 200, 240), bgr(96, 200, 240), bgr(88, 188, 240), bgr(88, 188, 240), 0},
+       {bgr(72, 172, 240), bgr(72, 172, 240), bgr(72, 184, 240), bgr(72, 184, 240), bgr(72, 184, 240), 0},
+       {bgr(40, 84, 112), bgr(40, 84, 112), bgr(40, 84, 112), bgr(40, 84, 112), 0, 0}}},
+     {6, 5, 5, 6, 5, 5, 4}},
+    {5,
+     {92, 107},
+     {360, 130},
+     {{{bgr(40, 60, 72), bgr(40, 60, 80), bgr(48, 76, 88), bgr(48, 76, 88), bgr(40, 60, 72), 0},
+       {bgr(104, 100, 72), bgr(104, 104, 88), bgr(96, 88, 64), bgr(80, 72, 48), 0, 0},
+       {bgr(72, 168, 160), bgr(56, 148, 144), bgr(56, 148, 144), 0, 0, 0},
+       {bgr(152, 236, 240), bgr(152, 236, 240), bgr(152, 236, 240), bgr(152, 236, 240), 0, 0},
+       {bgr(240, 248, 184), bgr(240, 248, 184), bgr(240, 248, 184), bgr(240, 248, 184), bgr(240, 248, 184),
+        bgr(240, 248, 184)},
+       {},
+       {}}},
+     {5, 4, 3, 4, 6, 0, 0}},
+}};
+inline constexpr const RouteNpcLook* routeNpcLook(int map) {
+    for (const RouteNpcLook& n : kRouteNpcs)
+        if (n.map == map) return &n;
+    return nullptr;
+}
+// The NPC's dialog shows one of two pairs of pixels above the dialog; its
+// option is answered by a click into this box.
+inline constexpr std::array<std::array<LookPixel, 2>, 2> kRouteDialogPairs{{
+    {{{{90, 210}, bgr(120, 148, 128)}, {{90, 215}, bgr(56, 76, 96)}}},
+    {{{{160, 210}, bgr(104, 124, 160)}, {{160, 215}, bgr(104, 112, 128)}}},
+}};
+inline constexpr Point kRouteAnswerCentre{133, 310};
+inline constexpr int kRouteAnswerHalfWidth = 40;
+inline constexpr int kRouteAnswerHalfHeight = 4;
+inline constexpr int kVkF9 = 0x78;  // the game's own key the leader presses before the talk
 
 // --- Lower panel ------------------------------------------------------------
 // Its edge shows three pixels one above the other in each of these columns.

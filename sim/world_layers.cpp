@@ -98,22 +98,17 @@ MapOverlayLayer::MapOverlayLayer(int map, WalkingLayer* walker) : map_(map), wal
     const look::OverlayLook* e = look::overlayLook(map);
     anchor_ = e != nullptr ? e->anchor : Point{100, 100};
     at_ = anchor_;
-    int left = anchor_.x;
-    int top = anchor_.y;
-    int right = anchor_.x + look::kOverlayStripPixels;
-    int bottom = anchor_.y + 1;
     if (e != nullptr) {
-        for (const auto* marks : {&e->marks1, &e->marks2}) {
-            for (const look::LookPixel& m : *marks) {
-                left = std::min(left, m.at.x);
-                top = std::min(top, m.at.y);
-                right = std::max(right, m.at.x + 1);
-                bottom = std::max(bottom, m.at.y + 1);
-            }
-        }
+        relative_ = Rect{e->extent.left - anchor_.x, e->extent.top - anchor_.y, e->extent.right - anchor_.x,
+                         e->extent.bottom - anchor_.y};
+        mapRef_ = e->mapRef;
+        mapBase_ = e->mapBase;
+        scaleNum_ = e->scaleNum;
+        scaleDen_ = e->scaleDen;
+    } else {
+        relative_ = Rect{-16, -8, look::kOverlayStripPixels + 8, 300};
+        mapRef_ = Point{anchor_.x - 16, anchor_.y + 299};
     }
-    // Room left of the strip for the grip, and a margin all round.
-    relative_ = Rect{left - 16 - anchor_.x, top - 8 - anchor_.y, right + 8 - anchor_.x, bottom + 8 - anchor_.y};
 }
 
 void MapOverlayLayer::openAt(Point stripAt) {
@@ -136,9 +131,31 @@ Rect MapOverlayLayer::rectAt(Point stripAt) const {
                 stripAt.y + relative_.bottom};
 }
 
+namespace {
+int floorDiv(int a, int b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+int ceilDiv(int a, int b) {
+    return -floorDiv(-a, b);
+}
+}  // namespace
+
+Point MapOverlayLayer::mapPointAt(Point client) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mapPointAtLocked(client);
+}
+
+Point MapOverlayLayer::mapPointAtLocked(Point client) const {
+    const Point shift{at_.x - anchor_.x, at_.y - anchor_.y};
+    const int dx = client.x - shift.x - mapRef_.x;
+    const int dy = client.y - shift.y - mapRef_.y;
+    return Point{mapBase_.x + floorDiv(dx * scaleNum_, scaleDen_), mapBase_.y - floorDiv(dy * scaleNum_, scaleDen_)};
+}
+
 Point MapOverlayLayer::overlayPointOf(Point mapPoint) const {
-    const Rect r = rectAt(anchor_);
-    return Point{r.left + mapPoint.x, r.bottom - 1 - mapPoint.y};
+    // The first pixel of the map point's cell (a pixel is at most one unit).
+    return Point{mapRef_.x + ceilDiv((mapPoint.x - mapBase_.x) * scaleDen_, scaleNum_),
+                 mapRef_.y + ceilDiv((mapBase_.y - mapPoint.y) * scaleDen_, scaleNum_)};
 }
 
 void MapOverlayLayer::toggle(const char* how) {
@@ -192,8 +209,7 @@ bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
         grab_ = Point{input.at.x - at_.x, input.at.y - at_.y};
         return true;
     }
-    const Rect r = rectAt(at_);
-    const Point target{input.at.x - r.left, r.bottom - 1 - input.at.y};
+    const Point target = mapPointAtLocked(input.at);
     log("click map point " + point(target));
     if (walker_ != nullptr) walker_->setTarget(target);
     (void)state;
@@ -246,6 +262,9 @@ void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
         canvas.fill(75, y - 1, 78, y + 1, look::kOptionMarker);
     }
     if (dialog_->loneMarker) canvas.set(dialog_->loneMarker->x, dialog_->loneMarker->y, look::kOptionMarker);
+    if (dialog_->routePair == 1 || dialog_->routePair == 2)
+        for (const look::LookPixel& px : look::kRouteDialogPairs[static_cast<std::size_t>(dialog_->routePair - 1)])
+            canvas.set(px.at.x, px.at.y, px.colour);
 }
 
 bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
@@ -253,7 +272,10 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
     if (!dialog_ || !inside(input.at, kDialogRect)) return false;
     if (input.action != MouseAction::LeftDown) return true;
     int chosen = 0;
-    if (dialog_->options == 0) {
+    if (dialog_->routePair != 0) {
+        if (within(input.at, look::kRouteAnswerCentre, look::kRouteAnswerHalfWidth, look::kRouteAnswerHalfHeight))
+            chosen = 1;
+    } else if (dialog_->options == 0) {
         chosen = -1;
     } else {
         for (int j = 0; j < dialog_->options; ++j) {
@@ -279,6 +301,111 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
     }
     changed();
     if (onChosen_) onChosen_(std::max(chosen, 0));
+    return true;
+}
+
+// --- RouteNpcLayer ------------------------------------------------------------
+
+RouteNpcLayer::RouteNpcLayer(int map, WalkingLayer& walker, OptionDialogLayer& dialogs)
+    : map_(map), walker_(walker), dialogs_(dialogs) {
+    for (int k = 1; k <= 7; ++k) rows_.push_back(k);
+}
+
+void RouteNpcLayer::setPair(int pair) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pair_ = pair;
+}
+
+void RouteNpcLayer::hideUntilF9Presses(int presses) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    f9Wanted_ = presses;
+    changed();
+}
+
+void RouteNpcLayer::queueForeignDialogs(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    foreign_ = count;
+}
+
+void RouteNpcLayer::showRows(std::vector<int> rows) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_ = std::move(rows);
+    changed();
+}
+
+Point RouteNpcLayer::rowAt(int row, Point at) const {
+    const look::RouteNpcLook* n = look::routeNpcLook(map_);
+    if (n == nullptr) return Point{-1000, -1000};
+    return Point{n->firstRowLeft.x + (n->reference.x - at.x) * look::kRouteNpcPixelsPerUnit,
+                 n->firstRowLeft.y + (at.y - n->reference.y) * look::kRouteNpcPixelsPerUnit +
+                     (row - 1) * look::kRouteNpcRowPitch};
+}
+
+bool RouteNpcLayer::visible() const {
+    return f9Presses_ >= f9Wanted_ && look::routeNpcLook(map_) != nullptr;
+}
+
+void RouteNpcLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Point at = walker_.position();
+    drawnAt_ = at;
+    if (!visible()) return;
+    const look::RouteNpcLook* n = look::routeNpcLook(map_);
+    for (int row : rows_) {
+        if (row < 1 || row > 7) continue;
+        const auto r = static_cast<std::size_t>(row - 1);
+        const Point left = rowAt(row, at);
+        for (int i = 0; i < n->rowLengths[r]; ++i)
+            canvas.set(left.x + i, left.y, n->rows[r][static_cast<std::size_t>(i)]);
+    }
+}
+
+bool RouteNpcLayer::step(ClientState& state) {
+    const bool moved = walker_.position() != [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return drawnAt_;
+    }();
+    return ChangingLayer::step(state) || moved;
+}
+
+bool RouteNpcLayer::mouse(ClientState&, const MouseInput& input) {
+    if (input.action != MouseAction::LeftDown) return false;
+    const Point at = walker_.position();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!visible()) return false;
+    const look::RouteNpcLook* n = look::routeNpcLook(map_);
+    bool hit = false;
+    for (int row : rows_) {
+        if (row < 1 || row > 7) continue;
+        const Point left = rowAt(row, at);
+        const int length = n->rowLengths[static_cast<std::size_t>(row - 1)];
+        if (input.at.y >= left.y - 2 && input.at.y <= left.y + 2 && input.at.x >= left.x - 2 &&
+            input.at.x < left.x + length + 2)
+            hit = true;
+    }
+    if (!hit) return false;
+    if (foreign_ > 0) {
+        --foreign_;
+        log("talk: another dialog");
+        dialogs_.open(OptionDialogLayer::Dialog{});
+    } else {
+        log("talk: pair " + std::to_string(pair_));
+        OptionDialogLayer::Dialog d;
+        d.options = 0;
+        d.routePair = pair_;
+        dialogs_.open(d);
+    }
+    return true;
+}
+
+bool RouteNpcLayer::key(ClientState&, const KeyInput& input) {
+    if (input.virtualKey != look::kVkF9) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!input.up) {
+        ++f9Presses_;
+        log("F9");
+        changed();
+    }
     return true;
 }
 

@@ -62,18 +62,25 @@ public:
     Point stripAt() const;
     // The client point of a map point when the overlay stands at its anchor.
     Point overlayPointOf(Point mapPoint) const;
+    // The map point a click at the client point walks to, where the overlay stands now.
+    Point mapPointAt(Point client) const;
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
     bool key(ClientState& state, const KeyInput& input) override;
 
 private:
     void toggle(const char* how);
+    Point mapPointAtLocked(Point client) const;
     Rect rectAt(Point stripAt) const;
 
     int map_;  // the game's map number
     WalkingLayer* walker_;
     Point anchor_;
     Rect relative_;  // the overlay's rectangle relative to its strip's first pixel
+    Point mapRef_;
+    Point mapBase_{0, 0};
+    int scaleNum_ = 1;
+    int scaleDen_ = 1;
     bool shown_ = false;
     Point at_;
     std::deque<Point> places_;
@@ -94,6 +101,9 @@ public:
         // One red pixel of its own, as the sea visitor's dialog shows beside its
         // option (that dialog has no other markers: any click closes it).
         std::optional<Point> loneMarker = std::nullopt;
+        // The route NPC's dialog (pair 1 or 2 of its pixels above the dialog,
+        // 0 for any other): answered by a click into its answer box.
+        int routePair = 0;
     };
     void open(Dialog dialog);
     void queueFollowUp(Dialog dialog);
@@ -109,6 +119,39 @@ private:
     std::optional<Dialog> dialog_;
     std::deque<Dialog> followUps_;
     std::function<void(int)> onChosen_;
+};
+
+// The route NPC of a fishing map, drawn where the character's coordinates put
+// it on the screen. A click on it opens its dialog (after foreign dialogs, if
+// any are queued); it is drawn only once F9 has been pressed as often as asked.
+// F9 presses are logged.
+class RouteNpcLayer : public WorldLayer {
+public:
+    RouteNpcLayer(int map, WalkingLayer& walker, OptionDialogLayer& dialogs);
+    void setPair(int pair);
+    void hideUntilF9Presses(int presses);
+    void queueForeignDialogs(int count);
+    // Which of its rows (1-based) are drawn; all by default.
+    void showRows(std::vector<int> rows);
+    // The client point of row k's first pixel with the character at map point at.
+    Point rowAt(int row, Point at) const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+    bool key(ClientState& state, const KeyInput& input) override;
+    bool step(ClientState& state) override;
+
+private:
+    bool visible() const;  // with mutex_ held
+
+    int map_;
+    WalkingLayer& walker_;
+    OptionDialogLayer& dialogs_;
+    int pair_ = 1;
+    int f9Wanted_ = 0;
+    int f9Presses_ = 0;
+    int foreign_ = 0;
+    std::vector<int> rows_;
+    mutable Point drawnAt_{-1, -1};
 };
 
 // The selling panel: title strip at `at`, 4 rows of 5 cells of item pictures

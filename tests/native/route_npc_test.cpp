@@ -1,0 +1,318 @@
+// The route NPC against the simulated game world: the walks by the overlay
+// into the talk box and back to the fishing spot, the F9 press and the talk
+// with its retries, the search rectangle placed from the coordinates, the
+// runs tried from a random start and the NPC's dialog told by its pairs.
+#include "automation/route_npc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "game/cursor_steering.h"
+#include "game/input.h"
+#include "game/map_overlay.h"
+#include "platform/stop.h"
+#include "sim/fake_game_host.h"
+#include "sim/world_layers.h"
+#include "tests/support/pixels_layer.h"
+#include "tests/support/refusing_platform.h"
+
+namespace fr {
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
+
+using testing::RefusingPlatform;
+
+struct RouteWorld {
+    RouteWorld(MapId m, Point start) : map(m) {
+        state.cursorSignature.set(kSignature);
+        state.settings.inputMethod = kInputKeyboard;
+        auto display = std::make_unique<sim::MapLayer>(map, 1, sim::CoordinateStyle::A, start);
+        auto walk = std::make_unique<sim::WalkingLayer>(*display, start);
+        auto dialog = std::make_unique<sim::OptionDialogLayer>();
+        auto route = std::make_unique<sim::RouteNpcLayer>(map, *walk, *dialog);
+        auto over = std::make_unique<sim::MapOverlayLayer>(map, walk.get());
+        coordinates = display.get();
+        walker = walk.get();
+        dialogs = dialog.get();
+        npc = route.get();
+        overlay = over.get();
+        game.addLayer(std::move(display));
+        game.addLayer(std::move(walk));
+        game.addLayer(std::move(route));
+        game.addLayer(std::move(dialog));
+        game.addLayer(std::move(over));
+        platform.advance(50);
+    }
+
+    std::vector<sim::JournalEntry> entries(sim::JournalEntry::Kind kind, std::uint32_t message = 0) const {
+        std::vector<sim::JournalEntry> out;
+        for (const auto& e : game.journal())
+            if (e.kind == kind && (message == 0 || e.message == message)) out.push_back(e);
+        return out;
+    }
+    std::vector<Point> leftDowns() const {
+        std::vector<Point> out;
+        for (const auto& e : entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown)) out.push_back(e.cursor);
+        return out;
+    }
+
+    MapId map;
+    RefusingPlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    WindowHandle window = host.addGame(Point{100, 50}, "s", "n");
+    DeviceContext dc = platform.dcOf(window);
+    sim::GameClient& game = host.game(window);
+    AutomationState state;
+    sim::MapLayer* coordinates = nullptr;
+    sim::WalkingLayer* walker = nullptr;
+    sim::OptionDialogLayer* dialogs = nullptr;
+    sim::RouteNpcLayer* npc = nullptr;
+    sim::MapOverlayLayer* overlay = nullptr;
+};
+
+const RouteNpc& routeOf(MapId map) {
+    return map == kFishingMapA ? kRouteA : kRouteB;
+}
+
+// The simulated overlays walk every overlay point of the routes (and of the
+// selling run on map 1) into its box, and still cover those points.
+TEST(RouteNpcWorld, OverlayPointsOfTheRoutesLieInsideTheirBoxes) {
+    struct Case {
+        MapId map;
+        Rect points;  // inclusive
+        MapBox box;
+    } cases[] = {
+        {kFishingMapA, {461, 263, 463, 264}, kRouteA.talkBox},
+        {kFishingMapA, {503, 257, 503, 262}, kRouteA.walkBackBox},
+        {kFishingMapB, {337, 236, 337, 239}, kRouteB.talkBox},
+        {kFishingMapB, {299, 264, 302, 264}, kRouteB.walkBackBox},
+        {kSellingMap, {490, 219, 492, 219}, {446, 449, 163, 164}},
+    };
+    for (const Case& c : cases) {
+        RouteWorld w(c.map, {10, 10});
+        openMapOverlay(w.platform, w.state, w.window, w.dc, c.map, kInputKeyboard);
+        for (int x = c.points.left; x <= c.points.right; ++x) {
+            for (int y = c.points.top; y <= c.points.bottom; ++y) {
+                const Point m = w.overlay->mapPointAt(Point{x, y});
+                EXPECT_TRUE(c.box.contains(m.x, m.y))
+                    << c.map << ": (" << x << "," << y << ") -> " << m.x << "," << m.y;
+            }
+        }
+        int x = c.points.left;
+        int y = c.points.top;
+        ASSERT_TRUE(moveCursorTo(w.platform, kSignature, w.window, w.dc, x, y, false));
+        clickAtCursor(w.platform, w.window, MouseMessageKind::LeftClick);
+        ASSERT_FALSE(w.overlay->events().empty());
+        EXPECT_EQ(w.overlay->events().back().rfind("click map point", 0), 0u)
+            << c.map << ": the overlay took the click";
+    }
+}
+
+// Every map point has an overlay point that walks exactly there.
+TEST(RouteNpcWorld, OverlayPointOfAMapPointWalksBackToIt) {
+    for (MapId map : {kSellingMap, kFishingMapB, kFishingMapA}) {
+        sim::MapOverlayLayer overlay(map, nullptr);
+        for (Point m : {Point{0, 0}, Point{25, 40}, Point{40, 12}, Point{60, 17}, Point{92, 108}, Point{447, 163},
+                        Point{210, 65}, Point{-3, 7}})
+            EXPECT_EQ(overlay.mapPointAt(overlay.overlayPointOf(m)), m) << map << ": " << m.x << "," << m.y;
+    }
+}
+
+TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
+    struct Case {
+        MapId map;
+        Point start;
+        int pair;
+    } cases[] = {{kFishingMapA, {210, 65}, 1}, {kFishingMapB, {64, 87}, 2}, {kFishingMapA, {150, 90}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        RouteWorld w(c.map, c.start);
+        w.npc->setPair(c.pair);
+        const RouteNpc& route = routeOf(c.map);
+        walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, route);
+        const Point at = w.walker->position();
+        EXPECT_TRUE(route.talkBox.contains(at.x, at.y)) << at.x << "," << at.y;
+        EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair " + std::to_string(c.pair)}));
+        EXPECT_FALSE(w.dialogs->shown());
+        EXPECT_EQ(w.dialogs->events().back(), "option 1");
+        EXPECT_FALSE(w.overlay->shown());
+
+        if (c.map == kFishingMapA)
+            walkBackA(w.platform, w.state, w.window, w.dc);
+        else
+            walkBackB(w.platform, w.state, w.window, w.dc);
+        const Point back = w.walker->position();
+        EXPECT_TRUE(route.walkBackBox.contains(back.x, back.y)) << back.x << "," << back.y;
+        EXPECT_FALSE(w.overlay->shown());
+    }
+}
+
+TEST(RouteNpc, InTheTalkBoxAlreadyF9IsPressedAtOnceAndTheTalkFollows1500msLater) {
+    RouteWorld w(kFishingMapA, {190, 64});
+    walkToNpcAAndTalk(w.platform, w.state, w.window, w.dc);
+    EXPECT_TRUE(w.overlay->events().empty());
+    const auto keys = w.entries(sim::JournalEntry::Kind::Key);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].virtualKey, kVkF9);
+    EXPECT_TRUE(keys[1].up);
+    EXPECT_TRUE(keys[0].foreground);
+    const auto moves = w.entries(sim::JournalEntry::Kind::Mouse, kWmMouseMove);
+    const auto park =
+        std::find_if(moves.begin(), moves.end(), [](const auto& e) { return e.lParam == packPoint(640, 480); });
+    ASSERT_NE(park, moves.end());
+    EXPECT_EQ(park->time - keys[1].time, 1600u) << "100 ms under the lock, then 1500 ms";
+    EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair 1"}));
+}
+
+// -1 is talked again at once; 0, or a second -1, goes back to the coordinates and a new F9.
+TEST(RouteNpc, TalkRetriesFollowTheResult) {
+    struct Case {
+        int foreign;
+        int hiddenUntilF9;
+        std::vector<std::string> events;
+    } cases[] = {
+        {1, 0, {"F9", "talk: another dialog", "talk: pair 1"}},
+        {0, 2, {"F9", "F9", "talk: pair 1"}},
+        {2, 0, {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: pair 1"}},
+        {3, 0, {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: another dialog", "talk: pair 1"}},
+    };
+    for (const Case& c : cases) {
+        RouteWorld w(kFishingMapB, {92, 108});
+        w.npc->queueForeignDialogs(c.foreign);
+        w.npc->hideUntilF9Presses(c.hiddenUntilF9);
+        walkToNpcBAndTalk(w.platform, w.state, w.window, w.dc);
+        EXPECT_EQ(w.npc->events(), c.events);
+        EXPECT_TRUE(w.overlay->events().empty()) << "still in the talk box";
+        EXPECT_FALSE(w.dialogs->shown());
+    }
+}
+
+TEST(RouteNpc, SearchRectangleFollowsTheCoordinates) {
+    struct Case {
+        const RouteNpc* route;
+        Point at;
+        Rect clamped;
+    } cases[] = {
+        {&kRouteA, {190, 64}, {205, 150, 290, 270}},
+        {&kRouteB, {92, 108}, {335, 125, 420, 250}},
+        {&kRouteA, {182, 65}, {365, 170, 450, 290}},
+        {&kRouteB, {95, 120}, {275, 365, 360, 479}},
+    };
+    for (const Case& c : cases) {
+        Rect r = routeSearchRect(*c.route, c.at.x, c.at.y);
+        clampRegionToClient(r.left, r.top, r.right, r.bottom);
+        EXPECT_EQ(r.left, c.clamped.left);
+        EXPECT_EQ(r.top, c.clamped.top);
+        EXPECT_EQ(r.right, c.clamped.right);
+        EXPECT_EQ(r.bottom, c.clamped.bottom);
+    }
+    for (const RouteNpc* route : {&kRouteA, &kRouteB})
+        EXPECT_GT(routeSearchRect(*route, 0, 0).left, 639) << "unreadable coordinates count as (0, 0)";
+}
+
+TEST(RouteNpc, UnreadableCoordinatesInATalkFindNothing) {
+    for (MapId map : {kFishingMapA, kFishingMapB}) {
+        const RouteNpc& route = routeOf(map);
+        RouteWorld w(map, route.reference);
+        w.coordinates->showCoordinates(false);
+        w.platform.advance(20);
+        EXPECT_EQ(talkToNpc(w.platform, w.state, w.window, w.dc, route), 0);
+        EXPECT_TRUE(w.leftDowns().empty());
+        EXPECT_TRUE(w.npc->events().empty());
+    }
+}
+
+TEST(RouteNpc, RunsAreTriedCyclicallyFromTheDrawnStart) {
+    struct Case {
+        std::vector<int> shown;
+        int clicked;
+    } cases[] = {{{1, 7}, 7}, {{1, 6}, 1}, {{2, 3, 6}, 2}, {{6}, 6}, {{7}, 7}};
+    for (const Case& c : cases) {
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.npc->showRows(c.shown);
+        w.platform.advance(20);
+        w.platform.scriptRandom({6});
+        EXPECT_EQ(talkToNpcA(w.platform, w.state, w.window, w.dc), 1);
+        const auto downs = w.leftDowns();
+        ASSERT_FALSE(downs.empty());
+        EXPECT_EQ(downs.front(), w.npc->rowAt(c.clicked, Point{190, 64})) << c.clicked;
+    }
+}
+
+TEST(RouteNpc, TheOverlayPointCounterIsDrawnOnceAndAdvancedBeforeEachClick) {
+    struct Case {
+        MapId map;
+        int drawn;
+        std::vector<int> used;
+    } cases[] = {
+        {kFishingMapA, 461, {462, 463, 461, 462, 463}},
+        {kFishingMapB, 239, {236, 237, 238, 239, 236}},
+        {kFishingMapB, 237, {238, 239, 236, 237, 238}},
+    };
+    for (const Case& c : cases) {
+        RouteWorld w(c.map, {10, 10});
+        // Unreadable coordinates keep (0, 0): the walk never reaches the box.
+        w.coordinates->showCoordinates(false);
+        w.platform.advance(20);
+        StopSource run;
+        RunBinding bind(run);
+        std::size_t clicks = 0;
+        w.overlay->setEventSink([&](const std::string& line) {
+            if (line.rfind("click map point", 0) == 0 && ++clicks == c.used.size()) run.requestStop();
+        });
+        w.platform.scriptRandom({c.drawn});
+        EXPECT_THROW(walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, routeOf(c.map)), RunStopped);
+        const auto downs = w.leftDowns();
+        ASSERT_EQ(downs.size(), c.used.size());
+        for (std::size_t i = 0; i < downs.size(); ++i) {
+            if (c.map == kFishingMapA) {
+                EXPECT_EQ(downs[i].x, c.used[i]) << i;
+                EXPECT_GE(downs[i].y, 263);
+                EXPECT_LE(downs[i].y, 264);
+            } else {
+                EXPECT_EQ(downs[i], (Point{337, c.used[i]})) << i;
+            }
+        }
+        EXPECT_TRUE(w.npc->events().empty());
+    }
+}
+
+TEST(RouteNpc, DialogIsTheRouteNpcsOnlyWithBothPointsOfAPair) {
+    struct Case {
+        std::vector<std::pair<Point, ColorRef>> pixels;
+        std::int32_t expected;
+    } cases[] = {
+        {{{{90, 210}, sim::bgr(120, 148, 128)}, {{160, 210}, sim::bgr(104, 124, 160)}}, 0},
+        {{{{90, 210}, sim::bgr(120, 148, 128)}, {{90, 215}, sim::bgr(56, 76, 96)}}, 1},
+        {{{{160, 210}, sim::bgr(104, 124, 160)}, {{160, 215}, sim::bgr(104, 112, 128)}}, 1},
+        {{{{90, 210}, sim::bgr(123, 144, 131)}, {{90, 215}, sim::bgr(60, 72, 100)}}, 1},  // within 4
+        {{{{90, 210}, sim::bgr(125, 148, 128)}, {{90, 215}, sim::bgr(56, 76, 96)}}, 0},
+        {{{{90, 215}, sim::bgr(56, 76, 96)}, {{160, 215}, sim::bgr(104, 112, 128)}}, 0},
+    };
+    for (const Case& c : cases) {
+        RefusingPlatform platform{Size{1920, 1080}};
+        sim::FakeGameHost host{platform};
+        const WindowHandle window = host.addGame(Point{100, 50}, "s", "n");
+        auto layer = std::make_unique<test::PixelsLayer>();
+        for (const auto& [at, colour] : c.pixels) layer->set(at.x, at.y, colour);
+        host.game(window).addLayer(std::move(layer));
+        platform.advance(50);
+        EXPECT_EQ(isRouteNpcDialog(platform, platform.dcOf(window)), c.expected);
+    }
+}
+
+TEST(RouteNpc, AWalkBackAlreadyInItsBoxSendsNothing) {
+    for (auto [map, at] : {std::pair{kFishingMapA, Point{210, 65}}, std::pair{kFishingMapA, Point{211, 67}},
+                           std::pair{kFishingMapB, Point{63, 88}}}) {
+        RouteWorld w(map, at);
+        walkBack(w.platform, w.state, w.window, w.dc, routeOf(map));
+        EXPECT_TRUE(w.game.journal().empty());
+        EXPECT_EQ(w.walker->position(), at);
+    }
+}
+
+}  // namespace
+}  // namespace fr
