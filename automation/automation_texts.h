@@ -9,5 +9,8 @@ extern const char* const kInfoCaption;    // "信息："
 // "无法识别角色【" + name + "】窗口的钓鱼位置，请检查钓鱼窗口是否被挡住了。"
 extern const char* const kOwnColumnWarningBefore;
 extern const char* const kOwnColumnWarningAfter;
+// "队长已脱离队伍，【" + name + "】窗口已停止钓鱼。"
+extern const char* const kLeaderLeftBefore;
+extern const char* const kLeaderLeftAfter;
 
 }  // namespace fr::automation_texts

@@ -110,6 +110,14 @@ private:
     bool cellShows(std::int32_t column, std::int32_t line, MessageChar c);
     bool lastShows(MessageChar c) const;
 
+    // The bag item of the team's preparation: one steered right click (the
+    // member's narrow box or the leader's wide one), and its use until the
+    // game took it.
+    void rightClickBagItem(Point item, bool memberBox);
+    void useBagItemFound(Point item, bool memberBox);
+    // The flags of the worker's team, from its own entry to the next empty title.
+    void clearTeamFlags();
+
     // Queues a panel action behind the window's earlier ones, on a click
     // thread of the run (on this thread when none can be started).
     void queueAction(QueuedAction what, std::int32_t action);
