@@ -18,6 +18,13 @@ void joinThread(std::thread& t) {
     t.join();
 }
 
+// A thread whose body has returned only has its exit left: the joiner stays
+// counted as running, so a simulated clock cannot move on during that moment
+// of real time and skip the joiner's own next wake.
+void joinFinished(std::thread& t) {
+    if (t.joinable()) t.join();
+}
+
 }  // namespace
 
 AutomationRun::AutomationRun(Platform& platform) : platform_(platform) {}
@@ -66,7 +73,7 @@ void AutomationRun::reap(std::list<Tracked>& threads) {
     for (auto it = threads.begin(); it != threads.end();) {
         if (it->done->load(std::memory_order_acquire)) {
             // Its body has returned; the join only waits for the thread's exit.
-            joinThread(it->thread);
+            joinFinished(it->thread);
             it = threads.erase(it);
         } else {
             ++it;
