@@ -293,6 +293,13 @@ void TeamViewLayer::cast(std::uint32_t now) {
     log("own spot busy");
     changed();
 }
+void TeamViewLayer::release() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!busy_) return;
+    busy_ = false;
+    log("own spot idle");
+    changed();
+}
 bool TeamViewLayer::ownSpotIdle() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return !busy_;

@@ -77,6 +77,8 @@ public:
     void cover(bool covered);
     // The own spot's state: idle shows its column's idle look.
     void cast(std::uint32_t now);
+    // The own spot idle again at once (the game's round there is over).
+    void release();
     bool ownSpotIdle() const;
 
     void draw(Canvas& canvas, const ClientState& state) const override;

@@ -17,6 +17,28 @@ const char kCharStill[] = "静";
 const char kCharWater[] = "水";
 const char kCharBig[] = "大";
 
+const char kMsgWelcome[] = "欢迎来到钓鱼台";
+const char kMsgSeems[] = "好象有鱼游过来了";
+const char kMsgFishRod[] = "鱼竿轻轻一抖";
+const char kMsgFishRodMove[] = "鱼竿猛地一动";
+const char kMsgFishRodBend[] = "鱼竿弯成弓形";
+const char kMsgFishBelowFifth[] = "鱼儿游到下面";
+const char kMsgFishFloat[] = "鱼漂沉浮不定";
+const char kMsgFishLineBend[] = "鱼线弯得厉害";
+const char kMsgFishLeSixth[] = "鱼儿咬住钩了";
+const char kMsgWaterSurface[] = "水面起了波纹";
+const char kMsgShenMe[] = "什么东西碰了一下";
+const char kMsgFloatDown[] = "浮漂一点一点地沉到水下去了";
+const char kMsgSinkDown[] = "浮标慢慢沉入水中很深下去了";
+const char kMsgHookLe[] = "鱼钩被大鱼死死地咬住了";
+const char kMsgStillWater[] = "水波不兴，四下里一片静悄悄的";
+const char kMsgFishUnder[] = "鱼儿在水草丛中游来游下潜到深处";
+const char kMsgOdd[] = "奇异的光芒闪过水面";
+const char kMsgSplash[] = "水花溅起老高";
+const char kMsgFound[] = "发现一条大鱼";
+const char kMsgEscaped[] = "鱼儿溜走了";
+const char kMsgRegroup[] = "鱼竿收起来集合";
+
 const char* const kVisitorLines[kVisitorCount] = {"遇到海边来客", "遇到大嘴熊", "遇到财主家丁", "遇到相府仆人",
                                                   "遇到宫延管事"};
 

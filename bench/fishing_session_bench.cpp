@@ -1,0 +1,38 @@
+// A fishing session of six windows (two teams of three) against the simulated
+// game that judges every answer: the rounds played, the share answered in
+// time and right, the reaction times (made of the program's prescribed waits
+// alone, on the fake clock), and the program's own CPU time: the worker
+// threads' CPU time per window per simulated hour (the click threads and the
+// simulated game's drawing not counted).
+#include <benchmark/benchmark.h>
+
+#include "sim/sim_texts.h"
+#include "tests/support/fishing_session.h"
+
+namespace fr {
+namespace {
+
+void BM_FishingSessionSixWindows(benchmark::State& state) {
+    const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        test::FishingSession s;
+        s.addTeam({sim_texts::kDefaultNames[0], sim_texts::kDefaultNames[1], sim_texts::kDefaultNames[2]});
+        s.addTeam({sim_texts::kDefaultNames[3], sim_texts::kDefaultNames[4], sim_texts::kDefaultNames[5]});
+        s.runFor(minutes * 60000);
+        s.stop();
+        const test::SessionVerdict v = test::judge(s.tallies());
+        const double hours = minutes / 60.0;
+        const double windows = static_cast<double>(s.windows.size());
+        state.counters["rounds"] = v.started;
+        state.counters["rounds_per_window_hour"] = v.started / windows / hours;
+        state.counters["answered_share"] = v.started > 0 ? static_cast<double>(v.answered) / v.started : 0.0;
+        state.counters["missed"] = v.missed;
+        state.counters["reaction_median_ms"] = v.reactionMedianMs;
+        state.counters["reaction_p99_ms"] = v.reactionP99Ms;
+        state.counters["worker_cpu_ms_per_window_hour"] = s.workerCpuNs.load() / 1e6 / windows / hours;
+    }
+}
+BENCHMARK(BM_FishingSessionSixWindows)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace fr
