@@ -7,9 +7,11 @@ them; run again only when the drawing is meant to change.
 
   tools/make_bag_resources.py [resources-dir]
 """
-import struct
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from bmp24 import bmp24  # noqa: E402
 
 out = Path(sys.argv[1] if len(sys.argv) > 1 else "resources")
 
@@ -25,18 +27,6 @@ def strip_pixel(i):
     if 18 <= i < 55 and (i - 18) % 5 in (1, 2):
         blue, green, red = 120, 208, 236
     return blue, green, red
-
-
-def bmp24(width, height, rows_top_down):
-    """A 24-bit BMP file; rows_top_down holds (blue, green, red) tuples."""
-    row_size = (width * 3 + 3) // 4 * 4
-    data = bytearray()
-    for row in reversed(rows_top_down):
-        raw = b"".join(bytes(px) for px in row)
-        data += raw + bytes(row_size - len(raw))
-    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + bytes(data)
 
 
 # The item's corner: a dark olive rim ("r") around a bright bead ("b").
