@@ -51,6 +51,10 @@ struct AutomationState : GameShared {
     // Guards adding a worker, a worker's reading and clearing of its own list
     // entries, and stopping all workers.
     Lock workerListLock;
+    // Guards the search for a free tile together with the move onto it, so two
+    // windows placed at once (the start on the user-interface thread, a
+    // selling run on its worker) never take the same tile.
+    Lock placementLock;
 
     // What workers read of the main window, at the moment of use.
     WorkerSettings settings;
@@ -59,6 +63,11 @@ struct AutomationState : GameShared {
     // The run that started the workers now listed, from the first start after
     // a stop until the next stop; user-interface thread only.
     std::unique_ptr<AutomationRun> run;
+
+    // True while a start or a stop runs; a hotkey that arrives meanwhile (in
+    // the message loop of a start's refusal box) is ignored, so the two never
+    // nest. User-interface thread only.
+    bool startOrStopRunning = false;
 
     // Empties the per-run lists; only when no thread of the run is left.
     void clearRunLists();

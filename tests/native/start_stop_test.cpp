@@ -1,0 +1,710 @@
+// Starting and stopping the automation on a fake desktop of simulated game
+// windows: the checks of every chosen window and their refusals, the tiles,
+// the lists and beeps of a start, the workers' own ends and the slots they
+// give back, and the stop that hands every window back to the user.
+#include "automation/start_stop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "automation/tile_placement.h"
+#include "automation/workers.h"
+#include "game/input.h"
+#include "platform/fake/fake_draw_panel.h"
+#include "sim/fake_game_host.h"
+#include "sim/recognition_layers.h"
+#include "sim/world_layers.h"
+#include "tests/support/gbk.h"
+#include "tests/support/pixels_layer.h"
+
+namespace fr {
+namespace {
+
+using testing::gbk;
+
+constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
+const ColorRef kPromptWhite = rgb(248, 252, 248);
+
+// A desktop whose boxes are answered at once, as a user who presses OK, and
+// whose device contexts are counted per window.
+class DesktopPlatform : public FakePlatform {
+public:
+    using FakePlatform::FakePlatform;
+
+    struct Box {
+        std::string text, caption;
+        std::uint32_t flags;
+    };
+
+    // Runs inside a box on the user-interface thread, as a hotkey that the
+    // box's message loop hands on.
+    std::function<void()> whileBoxShows;
+
+    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            boxes_.push_back(Box{text, caption, flags});
+        }
+        if (whileBoxShows) std::exchange(whileBoxShows, nullptr)();
+    }
+    std::vector<Box> boxes() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return boxes_;
+    }
+    DeviceContext getWindowDc(WindowHandle window) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++gets_[window];
+        return FakePlatform::getWindowDc(window);
+    }
+    void releaseWindowDc(WindowHandle window, DeviceContext dc) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            ++releases_[window];
+        }
+        FakePlatform::releaseWindowDc(window, dc);
+    }
+    int dcsGot(WindowHandle w) const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto it = gets_.find(w);
+        return it == gets_.end() ? 0 : it->second;
+    }
+    int dcsReleased(WindowHandle w) const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        auto it = releases_.find(w);
+        return it == releases_.end() ? 0 : it->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Box> boxes_;
+    std::map<WindowHandle, int> gets_, releases_;
+};
+
+// The twenty slots as values; posted tasks wait until the test runs them, as
+// messages wait in the user-interface thread's queue.
+class Slots : public TeamSlotControls {
+public:
+    std::array<WindowHandle, kTeamSlotCount> chosen{};
+    std::array<bool, kTeamSlotCount> enabled;
+
+    Slots() { enabled.fill(true); }
+    WindowHandle chosenWindow(int slot) override { return chosen[static_cast<std::size_t>(slot - 1)]; }
+    void setSlotEnabled(int slot, bool on) override { enabled[static_cast<std::size_t>(slot - 1)] = on; }
+    void postToUiThread(std::function<void()> task) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    std::size_t postedCount() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return posted_.size();
+    }
+    void runPosted() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            tasks.swap(posted_);
+        }
+        for (auto& t : tasks) t();
+    }
+    bool isEnabled(int slot) const { return enabled[static_cast<std::size_t>(slot - 1)]; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> posted_;
+};
+
+// The game's white prompt marks; a left click with the cursor in the box
+// around (23, 442) closes them, unless they are stuck.
+class PromptMarksLayer : public sim::Layer {
+public:
+    explicit PromptMarksLayer(bool stuck) : stuck_(stuck) {}
+    void draw(sim::Canvas& canvas, const sim::ClientState&) const override {
+        if (!shown_) return;
+        canvas.set(2, 314, kPromptWhite);
+        canvas.set(0, 317, kPromptWhite);
+    }
+    bool mouse(sim::ClientState&, const sim::MouseInput& input) override {
+        if (input.action != sim::MouseAction::LeftUp || stuck_) return false;
+        if (input.at.x < 20 || input.at.x > 26 || input.at.y < 439 || input.at.y > 445) return false;
+        shown_ = false;
+        changed_ = true;
+        return true;
+    }
+    bool step(sim::ClientState&) override { return changed_.exchange(false); }
+
+private:
+    bool stuck_;
+    std::atomic<bool> shown_{true};
+    std::atomic<bool> changed_{false};
+};
+
+// The map strip until the cursor first comes down to the lower edge, where a
+// worker's first mouse move sends it: the start sees the map, the worker none.
+class MapUntilWorkerLayer : public sim::MapLayer {
+public:
+    using MapLayer::MapLayer;
+    bool step(sim::ClientState& state) override {
+        if (!gone_ && state.cursor.y >= 420) {
+            gone_ = true;
+            setMap(0, 1);
+        }
+        return MapLayer::step(state);
+    }
+
+private:
+    bool gone_ = false;
+};
+
+// What a game window shows when the start looks at it.
+struct Look {
+    std::optional<int> map = 9;  // the map-name strip
+    bool mapGoesForTheWorker = false;
+    bool teamMarks = true;
+    bool fishingPanel = false;
+    bool mapAPixel = false;                               // (286, 2) in the colour that means map 9
+    std::optional<bool> prompts = std::nullopt;           // shown; true: stuck
+    std::optional<int> lowerPanelIgnores = std::nullopt;  // shown, closing after this many Alt+C
+    bool cursorHidden = false;
+};
+
+void addMap(sim::GameClient& game, int map, bool goesForTheWorker = false) {
+    if (goesForTheWorker) {
+        game.addLayer(std::make_unique<MapUntilWorkerLayer>(map, 1, sim::CoordinateStyle::A, Point{20, 5}));
+    } else {
+        game.addLayer(std::make_unique<sim::MapLayer>(map, 1, sim::CoordinateStyle::A, Point{20, 5}));
+    }
+}
+
+// The team's five marks, as the game draws them (blue, green, red).
+void addTeamMarks(sim::GameClient& game) {
+    auto pixels = std::make_unique<test::PixelsLayer>();
+    const std::array<std::array<int, 5>, 5> marks{{{366, 45, 224, 252, 248},
+                                                   {367, 45, 48, 120, 56},
+                                                   {390, 49, 224, 252, 248},
+                                                   {412, 45, 48, 120, 56},
+                                                   {413, 45, 224, 252, 248}}};
+    for (const auto& [x, y, b, g, r] : marks) pixels->set(x, y, rgb(r, g, b));
+    game.addLayer(std::move(pixels));
+}
+
+void dress(sim::GameClient& game, const Look& look) {
+    if (look.map) addMap(game, *look.map, look.mapGoesForTheWorker);
+    if (look.teamMarks) addTeamMarks(game);
+    if (look.mapAPixel) {
+        auto pixel = std::make_unique<test::PixelsLayer>();
+        pixel->set(286, 2, rgb(240, 248, 240));
+        game.addLayer(std::move(pixel));
+    }
+    if (look.fishingPanel) game.addLayer(std::make_unique<sim::FishingPanelIconLayer>(Point{570, 30}));
+    if (look.prompts) game.addLayer(std::make_unique<PromptMarksLayer>(*look.prompts));
+    if (look.lowerPanelIgnores) game.addLayer(std::make_unique<sim::LowerPanelLayer>(true, *look.lowerPanelIgnores));
+    if (look.cursorHidden) game.hideCursorForFrames(1 << 30);
+}
+
+// A worker whose fishing is whatever the test gives it.
+class TestWorker : public FishingWorker {
+public:
+    TestWorker(const WorkerContext& ctx, std::function<void(TestWorker&, std::int32_t, std::int32_t)> fish)
+        : FishingWorker(ctx), fish_(std::move(fish)) {}
+    void runFishingLoop(std::int32_t index, std::int32_t map) override { fish_(*this, index, map); }
+    Platform& platformOf() const { return platform(); }
+
+private:
+    std::function<void(TestWorker&, std::int32_t, std::int32_t)> fish_;
+};
+
+class StartStop : public ::testing::Test {
+protected:
+    // Client origins on the six tiles of a wide screen, then beside them.
+    static constexpr std::array<Point, 8> kPlaces{
+        {{0, 0}, {640, 0}, {1280, 0}, {0, 484}, {640, 484}, {1280, 484}, {1940, 0}, {1940, 490}}};
+
+    StartStop() { state.cursorSignature.set(kSignature); }
+    ~StartStop() override { stopWorkerThreads(platform, state); }
+
+    WindowHandle addGame(const std::string& name, const Look& look = {}) {
+        const WindowHandle w = host.addGame(kPlaces[games_], "s", gbk(name), std::to_string(games_ + 1));
+        ++games_;
+        dress(host.game(w), look);
+        platform.advance(20);
+        return w;
+    }
+    void choose(int slot, WindowHandle w) { slots.chosen[static_cast<std::size_t>(slot - 1)] = w; }
+
+    std::string title(WindowHandle w) { return platform.windowTitle(w); }
+    bool placedAndHeld(WindowHandle w) { return !platform.isWindowEnabled(w) && platform.isTopmost(w); }
+    bool chatHidden(WindowHandle w) { return !platform.window(host.chatWindow(w)).visible; }
+    int mouseMessages(WindowHandle w, std::uint32_t message) {
+        int n = 0;
+        for (const auto& e : host.game(w).journal())
+            n += e.kind == sim::JournalEntry::Kind::Mouse && e.message == message ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (std::size_t i = 1; i <= state.teamTitleList.size(); ++i) out.push_back(state.teamTitleList.at(i));
+        return out;
+    }
+    std::vector<WindowHandle> drivenList() {
+        std::vector<WindowHandle> out;
+        for (std::size_t i = 1; i <= state.gameWindowList.size(); ++i) out.push_back(state.gameWindowList.at(i).load());
+        return out;
+    }
+    std::size_t beeps() { return platform.beeps().size(); }
+    std::vector<WindowHandle> sold() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return sold_;
+    }
+
+    // Waits in real time while the workers run on the fake clock.
+    template <typename Pred>
+    bool waitUntil(Pred pred) {
+        for (int i = 0; i < 5000; ++i) {
+            if (pred()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
+    }
+    // The (worker index, map) each worker was started with, once count have started.
+    std::map<std::int32_t, std::int32_t> fishingMaps(std::size_t count) {
+        waitUntil([&] {
+            std::lock_guard<std::mutex> hold(mutex_);
+            return maps_.size() >= count;
+        });
+        std::lock_guard<std::mutex> hold(mutex_);
+        return maps_;
+    }
+
+    DesktopPlatform platform{Size{2600, 1000}};
+    sim::FakeGameHost host{platform};
+    AutomationState state;
+    FakeDrawPanel panel;
+    MessageMasks masks;
+    Slots slots;
+    // Each worker notes its map and fishes until the stop, unless told otherwise.
+    std::function<void(TestWorker&)> fishing = [](TestWorker& w) {
+        for (;;) w.platformOf().sleep(100);
+    };
+    AutomationServices services{WorkerContext{platform, state, masks, panel}, slots,
+                                [this](const WorkerContext& ctx) {
+                                    return std::make_unique<TestWorker>(
+                                        ctx, [this](TestWorker& w, std::int32_t index, std::int32_t map) {
+                                            {
+                                                std::lock_guard<std::mutex> hold(mutex_);
+                                                maps_[index] = map;
+                                            }
+                                            fishing(w);
+                                        });
+                                },
+                                [this](const WorkerContext&, WindowHandle w, DeviceContext) {
+                                    std::lock_guard<std::mutex> hold(mutex_);
+                                    sold_.push_back(w);
+                                }};
+
+private:
+    std::size_t games_ = 0;
+    std::mutex mutex_;
+    std::map<std::int32_t, std::int32_t> maps_;
+    std::vector<WindowHandle> sold_;
+};
+
+// --- Stage 1: the checks and their refusals ---------------------------------
+
+TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
+    const std::string afterCursor = "】\r\n无法识别游戏鼠标，请让游戏窗口完整显示后再启动。";
+    struct Case {
+        const char* what;
+        Look look;
+        bool emptySignature;
+        std::string ending;  // after "错误游戏角色【" + name
+        bool keptTopmost;    // the window stays topmost after its release
+    } cases[] = {
+        {"cursor never seen", Look{.cursorHidden = true}, true, afterCursor, true},
+        {"prompts stuck", Look{.prompts = true}, false, "】\r\n游戏窗口中有提示未能关闭，请关闭后再启动。", true},
+        {"fishing map without team marks", Look{.teamMarks = false}, false,
+         "】\r\n请组好队伍后再启动，如果单开钓，请自己做队长后再启动。", true},
+        {"on no start map", Look{.map = std::nullopt}, false,
+         "】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）", true},
+        {"lower panel stays", Look{.lowerPanelIgnores = 1000}, false,
+         "】\r\n无法关闭游戏窗口下方的面板，请关闭后再启动。", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A desktop of its own per case: the cursor's signature is measured
+        // once per program run, and one case needs it unmeasured.
+        DesktopPlatform p{Size{2600, 1000}};
+        sim::FakeGameHost h{p};
+        AutomationState s;
+        if (!c.emptySignature) s.cursorSignature.set(kSignature);
+        Slots sl;
+        AutomationServices sv{WorkerContext{p, s, masks, panel}, sl, nullptr, nullptr};
+        const WindowHandle good = h.addGame(Point{0, 0}, "s", gbk("甲"), "1");
+        dress(h.game(good), Look{.map = 1});
+        const WindowHandle bad = h.addGame(Point{640, 0}, "s", gbk("乙"), "2");
+        dress(h.game(bad), c.look);
+        p.advance(20);
+        // The good window in the higher slot is checked first and stays placed.
+        sl.chosen[10 - 1] = good;
+        sl.chosen[3 - 1] = bad;
+        if (c.emptySignature) {
+            // The first window measures the cursor; here the refused one must
+            // be the one it fails on, so it is checked alone.
+            sl.chosen[10 - 1] = 0;
+        }
+        const std::uint32_t began = p.tickCount();
+        startAutomation(sv);
+
+        const auto boxes = p.boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, gbk("错误游戏角色【乙" + c.ending));
+        EXPECT_EQ(boxes[0].caption, gbk("信息："));
+        EXPECT_EQ(boxes[0].flags, 0x2000u | 0x10000u) << "task-modal, brought to the foreground";
+        EXPECT_TRUE(p.isWindowEnabled(bad));
+        EXPECT_EQ(p.isTopmost(bad), c.keptTopmost);
+        EXPECT_EQ(p.dcsGot(bad), p.dcsReleased(bad)) << "its DC given back";
+        if (!c.emptySignature) {
+            EXPECT_FALSE(p.isWindowEnabled(good)) << "checked before the refusal: stays placed";
+            EXPECT_TRUE(p.isTopmost(good));
+            EXPECT_FALSE(p.window(h.chatWindow(good)).visible);
+        }
+        EXPECT_TRUE(p.beeps().empty()) << "nothing started";
+        EXPECT_EQ(s.gameWindowList.size() + s.teamTitleList.size() + s.windowDcList.size(), 0u);
+        EXPECT_TRUE(sl.enabled[3 - 1]);
+        if (std::string(c.what) == "prompts stuck") {
+            const std::uint32_t spent = p.tickCount() - began;
+            EXPECT_GE(spent, 10000u) << "the marks get their ten seconds";
+            EXPECT_LT(spent, 14000u) << "and not much more: the user interface waits meanwhile";
+        }
+    }
+}
+
+TEST_F(StartStop, TheSizeCheckAllowsAtMost640By480AndTouchesNothingItRefuses) {
+    const std::string sizeText = gbk("游戏窗口必须为经典版默认大小640*480，请调整好再启动。");
+    struct Case {
+        Size size;
+        bool refusedForSize;
+    } cases[] = {{{640, 480}, false}, {{600, 400}, false}, {{641, 480}, true}, {{640, 481}, true}};
+    std::uint32_t thread = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height));
+        // A plain window of the game's kind on no start map: past the size
+        // check it is refused for its map instead.
+        const WindowHandle w =
+            platform.addTitledWindow("WSGAME", gbk("梦幻西游ONLINE - s - 丙[9]"), ++thread, Point{1940, 0}, c.size);
+        choose(1, w);
+        const std::size_t before = platform.boxes().size();
+        startAutomation(services);
+        ASSERT_EQ(platform.boxes().size(), before + 1);
+        const std::string text = platform.boxes().back().text;
+        EXPECT_EQ(text == sizeText, c.refusedForSize) << text;
+        if (c.refusedForSize) {
+            EXPECT_EQ(platform.dcsGot(w), 0) << "not touched";
+            EXPECT_FALSE(platform.isTopmost(w));
+        }
+        platform.destroyWindow(w);
+    }
+}
+
+TEST_F(StartStop, SlotsAreCheckedFromTwentyDownSoTheHigherSlotIsRefused) {
+    const WindowHandle low = addGame("低", Look{.map = std::nullopt});
+    const WindowHandle high = addGame("高", Look{.map = std::nullopt});
+    choose(3, low);
+    choose(12, high);
+    startAutomation(services);
+    ASSERT_EQ(platform.boxes().size(), 1u);
+    EXPECT_NE(platform.boxes()[0].text.find(gbk("【高】")), std::string::npos);
+    EXPECT_EQ(platform.dcsGot(low), 0) << "never reached";
+}
+
+TEST_F(StartStop, PromptsThatAClickClosesAreClickedAwayAndTheStartGoesOn) {
+    const WindowHandle w = addGame("甲", Look{.prompts = false});
+    choose(1, w);
+    startAutomation(services);
+    EXPECT_TRUE(platform.boxes().empty());
+    EXPECT_GE(mouseMessages(w, kWmLButtonUp), 1);
+    EXPECT_EQ(drivenList(), std::vector<WindowHandle>{w});
+}
+
+TEST_F(StartStop, AShowingFishingPanelSkipsTheMapAndTeamChecksAndTheMapComesFromOnePixel) {
+    // The strip says the other map: the pixel decides.
+    const WindowHandle nine =
+        addGame("九", Look{.map = 5, .teamMarks = false, .fishingPanel = true, .mapAPixel = true});
+    const WindowHandle five = addGame("五", Look{.map = 9, .teamMarks = false, .fishingPanel = true});
+    const WindowHandle plain = addGame("平", Look{.map = 5});
+    choose(1, nine);
+    choose(2, five);
+    choose(3, plain);
+    startAutomation(services);
+    EXPECT_TRUE(platform.boxes().empty());
+    const auto maps = fishingMaps(3);
+    EXPECT_EQ(maps, (std::map<std::int32_t, std::int32_t>{{1, 9}, {2, 5}, {3, 5}}));
+}
+
+TEST_F(StartStop, OnlyMemberSlotsAreAllCheckedAndPlacedThenTheStartIsRefused) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle b = addGame("乙");
+    const WindowHandle c = addGame("丙");
+    choose(2, a);
+    choose(3, b);
+    choose(7, c);
+    startAutomation(services);
+    ASSERT_EQ(platform.boxes().size(), 1u);
+    EXPECT_EQ(platform.boxes()[0].text, gbk("至少应该在[设置队长]那里设置1个队长，组好队伍再启动。"));
+    for (WindowHandle w : {a, b, c}) {
+        EXPECT_TRUE(placedAndHeld(w));
+        EXPECT_TRUE(chatHidden(w));
+        EXPECT_EQ(platform.dcsGot(w), platform.dcsReleased(w));
+    }
+    EXPECT_TRUE(platform.beeps().empty());
+    EXPECT_EQ(state.gameWindowList.size(), 0u);
+}
+
+// --- Stage 3: workers, lists, beeps ------------------------------------------
+
+TEST_F(StartStop, SevenWindowsBeepSevenTimesAndAreListedTeamByTeam) {
+    std::vector<WindowHandle> w;
+    for (const char* name : {"一", "二", "三", "四", "五", "六", "七"}) w.push_back(addGame(name));
+    // Team 1 full; team 2 without its leader slot; team 4 its leader alone.
+    const int slotOf[] = {1, 2, 3, 4, 5, 7, 16};
+    for (std::size_t k = 0; k < w.size(); ++k) choose(slotOf[k], w[k]);
+    startAutomation(services);
+    EXPECT_TRUE(platform.boxes().empty());
+
+    ASSERT_EQ(beeps(), 7u);
+    for (const FakeBeep& b : platform.beeps()) EXPECT_EQ((std::pair{b.frequency, b.durationMs}), (std::pair{555, 150}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{title(w[0]), title(w[1]), title(w[2]), title(w[3]), title(w[4]), "",
+                                                  title(w[5]), "", title(w[6]), ""}))
+        << "slot 7 is its team's first title and so its leader";
+    EXPECT_EQ(drivenList(), w);
+    EXPECT_EQ(state.windowDcList.size(), 7u);
+    EXPECT_EQ(state.teamReadyFlags.size(), 10u);
+    for (int slot : slotOf) EXPECT_FALSE(slots.isEnabled(slot)) << slot;
+    // Six windows stand on the six tiles; the seventh finds none free and stays.
+    std::set<std::pair<int, int>> origins;
+    for (WindowHandle x : w) {
+        EXPECT_TRUE(placedAndHeld(x));
+        Point o;
+        platform.dcOrigin(platform.dcOf(x), o);
+        origins.insert({o.x, o.y});
+    }
+    EXPECT_EQ(origins.size(), 7u) << "no two windows on one tile";
+    EXPECT_EQ(fishingMaps(7).size(), 7u);
+}
+
+TEST_F(StartStop, AWindowOnTheSellingMapSellsAndOneOnNoStartMapSaysSoThenBothGiveTheirSlotsBack) {
+    const WindowHandle fisher = addGame("渔", Look{.map = 9});
+    const WindowHandle seller = addGame("卖", Look{.map = 1});
+    const WindowHandle lost = addGame("迷", Look{.map = 1, .mapGoesForTheWorker = true});
+    choose(1, fisher);
+    choose(6, seller);
+    choose(11, lost);
+    startAutomation(services);
+    ASSERT_TRUE(platform.boxes().empty());
+
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 2; }));
+    EXPECT_FALSE(slots.isEnabled(6)) << "enabled by the posted task, not by the worker";
+    slots.runPosted();
+    EXPECT_TRUE(slots.isEnabled(6));
+    EXPECT_TRUE(slots.isEnabled(11));
+    EXPECT_FALSE(slots.isEnabled(1)) << "the fishing worker runs on";
+    for (WindowHandle w : {seller, lost}) {
+        EXPECT_TRUE(platform.isWindowEnabled(w));
+        EXPECT_FALSE(platform.isTopmost(w));
+        EXPECT_EQ(platform.dcsGot(w), platform.dcsReleased(w));
+    }
+    EXPECT_EQ(sold(), std::vector<WindowHandle>{seller});
+    EXPECT_EQ(drivenList(), (std::vector<WindowHandle>{fisher, 0, 0}));
+    EXPECT_EQ(state.workerThreadList.at(1).load(), kWorkerRunning);
+    const auto boxes = platform.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, gbk("钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）"));
+    EXPECT_EQ(boxes[0].flags, 0x2000u);
+}
+
+TEST_F(StartStop, ASecondStartLeavesDrivenWindowsOutAndASlotPostedLateStaysWithItsNewWorker) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle b = addGame("乙", Look{.mapGoesForTheWorker = true});
+    choose(1, a);
+    choose(2, b);
+    startAutomation(services);
+    // b's worker finds no start map and ends; its posted task waits in the queue.
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
+
+    // b now stands on a fishing map again; a third window joins as team 2's leader.
+    addMap(host.game(b), 9);
+    const WindowHandle c = addGame("丙");
+    choose(6, c);
+    const auto journalOfA = host.game(a).journal().size();
+    const int dcsOfA = platform.dcsGot(a);
+    const std::size_t beepsBefore = beeps();
+    startAutomation(services);
+
+    EXPECT_EQ(host.game(a).journal().size(), journalOfA) << "a driven window is not checked again";
+    EXPECT_EQ(platform.dcsGot(a), dcsOfA);
+    EXPECT_EQ(beeps() - beepsBefore, 2u);
+    EXPECT_EQ(drivenList(), (std::vector<WindowHandle>{a, 0, b, c}));
+    // The second start's entries follow the first's: b's first entry is still its old one.
+    EXPECT_EQ(titles(), (std::vector<std::string>{title(a), title(b), "", title(b), "", title(c), ""}));
+    // The task b's first worker posted arrives only now: b is driven again.
+    slots.runPosted();
+    EXPECT_FALSE(slots.isEnabled(2));
+    EXPECT_FALSE(slots.isEnabled(1));
+}
+
+TEST_F(StartStop, AHotkeyDuringARefusalBoxIsIgnored) {
+    const WindowHandle w = addGame("甲", Look{.map = std::nullopt});
+    const WindowHandle driven = addGame("乙");
+    choose(1, driven);
+    startAutomation(services);
+    ASSERT_EQ(drivenList(), std::vector<WindowHandle>{driven});
+    choose(6, w);
+    choose(1, driven);
+    platform.whileBoxShows = [&] {
+        stopAutomation(services);
+        startAutomation(services);
+    };
+    startAutomation(services);
+    EXPECT_EQ(platform.boxes().size(), 1u) << "the nested start showed nothing";
+    EXPECT_TRUE(platform.soundStops().empty()) << "the nested stop did nothing";
+    EXPECT_EQ(drivenList(), std::vector<WindowHandle>{driven});
+    EXPECT_EQ(state.workerThreadList.at(1).load(), kWorkerRunning);
+    stopAutomation(services);
+    EXPECT_EQ(platform.soundStops().size(), 1u) << "a stop outside the box runs";
+}
+
+// --- The stop -------------------------------------------------------------
+
+TEST_F(StartStop, AStopWithNothingStartedReleasesEveryGameWindowWithoutABeep) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle off = addGame("乙");
+    const WindowHandle right = addGame("丙");
+    platform.moveClientTo(off, Point{-196, 100});
+    platform.moveClientTo(right, Point{2500, 600});
+    for (WindowHandle w : {a, off, right}) {
+        platform.enableWindow(w, false);
+        platform.setTopmost(w, true);
+    }
+    platform.showWindow(host.chatWindow(a), false);
+    stopAutomation(services);
+
+    EXPECT_TRUE(platform.beeps().empty());
+    for (WindowHandle w : {a, off, right}) {
+        EXPECT_TRUE(platform.isWindowEnabled(w));
+        EXPECT_FALSE(platform.isTopmost(w));
+        EXPECT_EQ(mouseMessages(w, kWmLButtonUp), 0) << "never driven: no button message";
+    }
+    EXPECT_TRUE(chatHidden(a)) << "a window never driven keeps its chat window as it was";
+    Rect r;
+    ASSERT_TRUE(platform.windowRect(off, r));
+    EXPECT_EQ((Rect{0, 96, 648, 96 + 488}), r) << "moved to 0, size kept";
+    ASSERT_TRUE(platform.windowRect(right, r));
+    EXPECT_EQ(r.left, 2496) << "off the right edge is left alone";
+    EXPECT_EQ(platform.soundStops().size(), 1u);
+    EXPECT_TRUE(state.inputLock.try_lock());
+    state.inputLock.unlock();
+}
+
+TEST_F(StartStop, AStopAfterEveryWorkerEndedBeepsOnceAndReleasesNoDcTwice) {
+    const WindowHandle a = addGame("甲", Look{.mapGoesForTheWorker = true});
+    const WindowHandle b = addGame("乙", Look{.mapGoesForTheWorker = true});
+    choose(1, a);
+    choose(6, b);
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 2; }));
+    const std::size_t before = beeps();
+    stopAutomation(services);
+    EXPECT_EQ(beeps() - before, 1u);
+    for (WindowHandle w : {a, b}) {
+        EXPECT_EQ(platform.dcsReleased(w), platform.dcsGot(w)) << "each DC released exactly once";
+        EXPECT_EQ(mouseMessages(w, kWmLButtonUp), 0) << "ended by itself: not driven when the stop began";
+    }
+}
+
+TEST_F(StartStop, AStopOfTwoTeamsBeepsOnceAndGivesEachDrivenWindowOneButtonUpAndItsChatWindow) {
+    std::vector<WindowHandle> w;
+    for (const char* name : {"一", "二", "三", "四"}) w.push_back(addGame(name));
+    const WindowHandle idle = addGame("闲");
+    choose(1, w[0]);
+    choose(2, w[1]);
+    choose(6, w[2]);
+    choose(7, w[3]);
+    // One worker sits in a held key and a held lock when the stop comes.
+    fishing = [this](TestWorker& worker) {
+        std::lock_guard<Lock> input(state.inputLock);
+        std::lock_guard<Lock> drawing(state.drawPanelLock);
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_EQ(fishingMaps(4).size(), 4u);
+    platform.playSoundLoop({});
+    const std::size_t before = beeps();
+    stopAutomation(services);
+
+    EXPECT_EQ(beeps() - before, 1u);
+    EXPECT_FALSE(platform.soundPlaying());
+    for (WindowHandle x : w) {
+        EXPECT_EQ(mouseMessages(x, kWmLButtonUp), 1);
+        EXPECT_FALSE(chatHidden(x));
+        EXPECT_TRUE(platform.isWindowEnabled(x));
+        EXPECT_FALSE(platform.isTopmost(x));
+        EXPECT_EQ(platform.dcsReleased(x), platform.dcsGot(x));
+    }
+    EXPECT_EQ(mouseMessages(idle, kWmLButtonUp), 0);
+    for (int slot = 1; slot <= kTeamSlotCount; ++slot) EXPECT_TRUE(slots.isEnabled(slot)) << slot;
+    EXPECT_EQ(state.gameWindowList.size() + state.workerThreadList.size() + state.windowDcList.size() +
+                  state.actionDoneCounters.size() + state.cursorBusyFlags.size() + state.teamTitleList.size() +
+                  state.teamReadyFlags.size(),
+              0u);
+    EXPECT_EQ(state.run, nullptr);
+    // The locks a worker held are free, and the next start runs.
+    for (Lock* lock : {&state.inputLock, &state.drawPanelLock}) {
+        ASSERT_TRUE(lock->try_lock());
+        lock->unlock();
+    }
+    fishing = [](TestWorker& worker) {
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    EXPECT_EQ(drivenList(), w);
+}
+
+// --- Tiles ----------------------------------------------------------------
+
+TEST_F(StartStop, PlacementsFromTwoThreadsTakeTwoTiles) {
+    const WindowHandle a = host.addGame(Point{1940, 0}, "s", "a", "1");
+    const WindowHandle b = host.addGame(Point{1940, 490}, "s", "b", "2");
+    platform.advance(20);
+    std::vector<std::thread> placing;
+    {
+        std::lock_guard<Lock> hold(state.placementLock);
+        for (WindowHandle w : {a, b})
+            placing.emplace_back([&, w] { placeOnTile(services.worker, w, platform.dcOf(w)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Point o;
+        platform.dcOrigin(platform.dcOf(a), o);
+        EXPECT_EQ(o, (Point{1940, 0})) << "no tile search while another placement holds the lock";
+    }
+    for (auto& t : placing) t.join();
+    Point oa, ob;
+    platform.dcOrigin(platform.dcOf(a), oa);
+    platform.dcOrigin(platform.dcOf(b), ob);
+    EXPECT_NE(oa, ob);
+    EXPECT_LT(oa.x, 1920);
+    EXPECT_LT(ob.x, 1920);
+}
+
+}  // namespace
+}  // namespace fr
