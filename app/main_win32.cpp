@@ -35,7 +35,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto state = std::make_unique<fr::ProcessState>();
     state->runDirectory = fr::win32::narrowToGbk(directory);
 
-    // The automation fills its entry points; until then the hotkeys reach
-    // entry points that do nothing.
-    return fr::win32::runShell(*state, fr::win32::AutomationEntryPoints{});
+    return fr::win32::runShell(*state);
 }

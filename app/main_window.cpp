@@ -285,6 +285,9 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HOTKEY:
             if (hooks_.hotkey) hooks_.hotkey(static_cast<int>(wp));
             return 0;
+        case kRunPostedWorkMessage:
+            if (hooks_.postedWork) hooks_.postedWork();
+            return 0;
         case WM_NCHITTEST: {
             // Dragging any point of the client area moves the window.
             const LRESULT hit = DefWindowProcW(window_, msg, wp, lp);

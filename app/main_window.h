@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/scoped_win.h"
 #include "automation/worker_settings.h"
+#include "platform/win32/scoped_win.h"
 #include "shell/process_state.h"
 
 namespace fr::win32 {
@@ -34,6 +34,9 @@ enum MainControlId : int {
 };
 
 inline constexpr wchar_t kMainWindowClass[] = L"FennrakeMainWindow";
+// Posted to the main window when other threads have left work for the
+// user-interface thread (see MainWindowHooks::postedWork).
+inline constexpr UINT kRunPostedWorkMessage = WM_APP + 1;
 enum class Check { StopOnTrouble, FastReeling };
 
 struct MainWindowHooks {
@@ -41,6 +44,7 @@ struct MainWindowHooks {
     std::function<void()> destroying;      // before the window goes away
     std::function<void()> hotkeyButton;    // opens the hotkey window
     std::function<void(int id)> hotkey;    // WM_HOTKEY with the registration's id
+    std::function<void()> postedWork;      // kRunPostedWorkMessage
     // The items a team slot offers when it drops down: character name (GBK)
     // and game window, for slot 1..20.
     std::function<std::vector<std::pair<std::string, WindowHandle>>(int slot)> slotCandidates;
@@ -82,8 +86,8 @@ private:
     static LRESULT CALLBACK proc(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     void createControls();
-    HWND control(const wchar_t* cls, const std::string& gbkText, DWORD style, int x, int y, int w, int h,
-                 int id, DWORD exStyle = 0);
+    HWND control(const wchar_t* cls, const std::string& gbkText, DWORD style, int x, int y, int w, int h, int id,
+                 DWORD exStyle = 0);
     HWND comboOf(Combo c) const;
     void onCommand(int id, int code, HWND from);
     void refillSlot(int n);

@@ -1,15 +1,21 @@
 #include "app/shell_app.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
-#include "automation/message_lines.h"
-#include "game/game_windows.h"
-#include "game/input.h"
-#include "platform/win32/gbk_text.h"
 #include "app/hotkey_window.h"
 #include "app/main_window.h"
 #include "app/tray.h"
+#include "automation/message_lines.h"
+#include "automation/start_stop.h"
+#include "automation/worker_settings.h"
+#include "automation/workers.h"
+#include "game/game_windows.h"
+#include "game/input.h"
+#include "platform/win32/gbk_text.h"
 #include "platform/win32/win32_byte_file.h"
 #include "platform/win32/win32_draw_panel.h"
 #include "platform/win32/win32_hotkeys.h"
@@ -18,7 +24,6 @@
 #include "platform/win32/win32_user_dialogs.h"
 #include "shell/display_check.h"
 #include "shell/hotkeys.h"
-#include "automation/worker_settings.h"
 #include "shell/settings_file.h"
 #include "shell/team_slots.h"
 #include "shell/texts.h"
@@ -92,14 +97,54 @@ bool setWindowProcessPriority(HWND window, DWORD priorityClass) {
     return ok != FALSE;
 }
 
+// The team slots of the main window as the automation reaches them. Work
+// that a worker leaves for the user-interface thread waits in a queue; a
+// private message to the main window has that thread run it.
+class MainWindowSlots : public TeamSlotControls {
+public:
+    explicit MainWindowSlots(MainWindow& main) : main_(main) {}
+
+    // Where posted work is announced; nullptr once the main window is going.
+    void setTarget(HWND window) { target_.store(window); }
+
+    WindowHandle chosenWindow(int slot) override { return main_.slotWindow(slot); }
+    void setSlotEnabled(int slot, bool enabled) override { main_.enableSlot(slot, enabled); }
+    void postToUiThread(std::function<void()> task) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            queued_.push_back(std::move(task));
+        }
+        // Without a main window nobody runs the queue; the work is dropped with it.
+        if (HWND target = target_.load()) PostMessageW(target, kRunPostedWorkMessage, 0, 0);
+    }
+    // User-interface thread: runs what has been posted so far.
+    void runPosted() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            tasks.swap(queued_);
+        }
+        for (auto& task : tasks) task();
+    }
+
+private:
+    MainWindow& main_;
+    std::atomic<HWND> target_{nullptr};
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queued_;  // guarded by mutex_
+};
+
 class ShellApp {
 public:
-    ShellApp(ProcessState& state, AutomationEntryPoints automation)
+    explicit ShellApp(ProcessState& state)
         : state_(state),
-          automation_(std::move(automation)),
           settingsFile_(settingsFilePath(state)),
           main_(state, state.settings, mainHooks()),
-          tray_(trayHooks()) {}
+          tray_(trayHooks()),
+          slots_(main_),
+          automationServices_{WorkerContext{platform_, state_, masks_, panel_}, slots_, nullptr, nullptr},
+          automation_{[this] { startAutomation(automationServices_); }, [this] { stopAutomation(automationServices_); },
+                      [this] { stopWorkerThreads(platform_, state_); }} {}
 
     int run() {
         // Hotkey defaults: start F11, stop End, no modifier, nothing registered.
@@ -112,6 +157,7 @@ public:
         tray_.create();
         if (!main_.create()) return 1;
         state_.mainWindow = reinterpret_cast<WindowHandle>(main_.handle());
+        slots_.setTarget(main_.handle());
         onMainWindowCreated();
         main_.show();
 
@@ -135,6 +181,7 @@ private:
         h.destroying = [this] { onMainWindowDestroy(); };
         h.hotkeyButton = [this] { openHotkeyWindow(); };
         h.hotkey = [this](int id) { onHotkey(id); };
+        h.postedWork = [this] { slots_.runPosted(); };
         h.slotCandidates = [this](int slot) {
             std::array<WindowHandle, kRoleSlotCount> chosen{};
             for (int n = 1; n <= kRoleSlotCount; ++n) chosen[static_cast<std::size_t>(n - 1)] = main_.slotWindow(n);
@@ -215,7 +262,7 @@ private:
             std::string(texts::kExitConfirmBefore) + texts::kEditionName + texts::kExitConfirmAfter;
         if (messageBox(text, MB_OKCANCEL) != IDOK) return;
         DestroyWindow(main_.handle());  // its destroy handler stops the workers and saves
-        if (automation_.stopWorkerThreads) automation_.stopWorkerThreads();
+        automation_.stopWorkerThreads();
         tray_.removeIcon();
         tray_.close();
         // A worker stopped in the middle of a chord must not leave Alt held.
@@ -224,7 +271,8 @@ private:
     }
 
     void onMainWindowDestroy() {
-        if (automation_.stopWorkerThreads) automation_.stopWorkerThreads();
+        slots_.setTarget(nullptr);
+        automation_.stopWorkerThreads();
         for (WindowHandle w : listGameWindows(platform_)) bringWindowOnScreen(platform_, w);
         main_.storeFishRow();
         FishingSettings fs;
@@ -239,7 +287,6 @@ private:
     }
 
     ProcessState& state_;
-    AutomationEntryPoints automation_;
     Win32Platform platform_;
     Win32ByteFile settingsFile_;
     Win32HotkeyRegistrar registrar_;
@@ -248,13 +295,18 @@ private:
     MessageMasks masks_;
     MainWindow main_;
     TrayHost tray_;
+    MainWindowSlots slots_;
+    // The workers reach the masks, the drawing panel and the slots through
+    // these; all of them outlive every worker (the exit stops the workers).
+    AutomationServices automationServices_;
+    AutomationEntryPoints automation_;
     HotkeyWindow* hotkeyWindow_ = nullptr;
 };
 
 }  // namespace
 
-int runShell(ProcessState& state, AutomationEntryPoints automation) {
-    auto app = std::make_unique<ShellApp>(state, std::move(automation));
+int runShell(ProcessState& state) {
+    auto app = std::make_unique<ShellApp>(state);
     return app->run();
 }
 

@@ -1,6 +1,7 @@
 // The program as the user meets it: start-up (hotkey defaults, the display
 // check, the update check, the tray, the main window, the hotkeys), the one
-// message loop, and the confirmed exit.
+// message loop, the automation's start and stop on the hotkeys, and the
+// confirmed exit.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,6 @@ struct AutomationEntryPoints {
 
 // Runs the program on the calling (user-interface) thread until it ends;
 // gives the process exit code.
-int runShell(ProcessState& state, AutomationEntryPoints automation);
+int runShell(ProcessState& state);
 
 }  // namespace fr::win32

@@ -465,6 +465,83 @@ TEST_F(ShellE2E, ATeamSlotListsTheGameWindowsNotChosenInAnotherSlot) {
     confirmExit(main);
 }
 
+// The hotkeys reach the automation on the user-interface thread. Posted as
+// the system posts them: the start hotkey is registered first (id 1), the
+// stop hotkey second (id 2).
+constexpr WPARAM kStartHotkeyId = 1;
+constexpr WPARAM kStopHotkeyId = 2;
+
+// True when the main window's thread answers a sent message. Sent messages
+// overtake posted ones, so a caller first gives a posted one time to be taken.
+bool uiThreadAnswers(HWND main) {
+    Sleep(300);
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+}
+
+int boxesOf(DWORD pid) {
+    int n = 0;
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (owner == pid && IsWindowVisible(w) && std::wstring(cls) == L"#32770") ++n;
+    }
+    return n;
+}
+
+TEST_F(ShellE2E, TheStartHotkeyWithoutALeaderSaysSoAndHotkeysDuringItsBoxAreIgnored) {
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    PostMessageW(main, WM_HOTKEY, kStartHotkeyId, 0);
+    HWND box = waitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box), gbk("至少应该在[设置队长]那里设置1个队长，组好队伍再启动。"));
+    EXPECT_EQ(windowText(box), gbk("信息："));
+    // The box's own loop hands these to the main window while the start still runs.
+    PostMessageW(main, WM_HOTKEY, kStartHotkeyId, 0);
+    PostMessageW(main, WM_HOTKEY, kStopHotkeyId, 0);
+    Sleep(500);
+    EXPECT_EQ(boxesOf(process_.dwProcessId), 1) << "no second start inside the first";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor([&] { return boxesOf(process_.dwProcessId) == 0; }, 5000));
+
+    PostMessageW(main, WM_HOTKEY, kStopHotkeyId, 0);
+    EXPECT_TRUE(uiThreadAnswers(main)) << "the stop returned";
+    EXPECT_EQ(boxesOf(process_.dwProcessId), 0);
+    confirmExit(main);
+}
+
+TEST_F(ShellE2E, AStartRefusesAGameWindowOnNoStartMapByNameAndTheStopHandsItBack) {
+    startGames(1);
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    const std::vector<std::string> items = dropDownItems(main, 1);
+    ASSERT_EQ(items.size(), 2u);
+    choose(main, win32::kSlotFirst, 1);
+    HWND game = FindWindowW(L"WSGAME", nullptr);
+    ASSERT_NE(game, nullptr);
+
+    PostMessageW(main, WM_HOTKEY, kStartHotkeyId, 0);
+    HWND box = waitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(boxText(box),
+              gbk("错误游戏角色【") + items[1] + gbk("】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）"));
+    EXPECT_TRUE(IsWindowEnabled(game)) << "a refused window is enabled again";
+    EXPECT_NE(GetWindowLongW(game, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "but stays topmost until the stop";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor([&] { return boxesOf(process_.dwProcessId) == 0; }, 5000));
+
+    PostMessageW(main, WM_HOTKEY, kStopHotkeyId, 0);
+    EXPECT_TRUE(waitFor([&] { return (GetWindowLongW(game, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }, 5000));
+    EXPECT_TRUE(IsWindowEnabled(game));
+    EXPECT_TRUE(uiThreadAnswers(main));
+    confirmExit(main);
+}
+
 // Run on a display of 16 bits per pixel of its own (tests/e2e_shell/display16.sh):
 // wine changes the mode of a display only for the process that asks.
 TEST_F(ShellE2E, AtSixteenBitsTheDisplayOfferAppearsAndCancelEndsTheProgram) {
