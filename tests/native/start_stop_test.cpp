@@ -324,22 +324,22 @@ private:
 // --- Stage 1: the checks and their refusals ---------------------------------
 
 TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
-    const std::string afterCursor = "】\r\n无法识别游戏鼠标，请让游戏窗口完整显示后再启动。";
     struct Case {
         const char* what;
         Look look;
         bool emptySignature;
-        std::string ending;  // after "错误游戏角色【" + name
-        bool keptTopmost;    // the window stays topmost after its release
+        std::string ending;      // after "错误游戏角色【" + name
+        std::uint32_t waitedMs;  // what the refusal waits for at least (fake time)
     } cases[] = {
-        {"cursor never seen", Look{.cursorHidden = true}, true, afterCursor, true},
-        {"prompts stuck", Look{.prompts = true}, false, "】\r\n游戏窗口中有提示未能关闭，请关闭后再启动。", true},
+        {"cursor never seen", Look{.cursorHidden = true}, true,
+         "】\r\n无法识别游戏鼠标，请让游戏窗口完整显示后再启动。", 3000},
+        {"prompts stuck", Look{.prompts = true}, false, "】\r\n游戏窗口中有提示未能关闭，请关闭后再启动。", 10000},
         {"fishing map without team marks", Look{.teamMarks = false}, false,
-         "】\r\n请组好队伍后再启动，如果单开钓，请自己做队长后再启动。", true},
+         "】\r\n请组好队伍后再启动，如果单开钓，请自己做队长后再启动。", 0},
         {"on no start map", Look{.map = std::nullopt}, false,
-         "】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）", true},
+         "】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）", 0},
         {"lower panel stays", Look{.lowerPanelIgnores = 1000}, false,
-         "】\r\n无法关闭游戏窗口下方的面板，请关闭后再启动。", true},
+         "】\r\n无法关闭游戏窗口下方的面板，请关闭后再启动。", 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +373,7 @@ TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
         EXPECT_EQ(boxes[0].caption, gbk("信息："));
         EXPECT_EQ(boxes[0].flags, 0x2000u | 0x10000u) << "task-modal, brought to the foreground";
         EXPECT_TRUE(p.isWindowEnabled(bad));
-        EXPECT_EQ(p.isTopmost(bad), c.keptTopmost);
+        EXPECT_TRUE(p.isTopmost(bad)) << "topmost until the stop";
         EXPECT_EQ(p.dcsGot(bad), p.dcsReleased(bad)) << "its DC given back";
         if (!c.emptySignature) {
             EXPECT_FALSE(p.isWindowEnabled(good)) << "checked before the refusal: stays placed";
@@ -383,11 +383,10 @@ TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
         EXPECT_TRUE(p.beeps().empty()) << "nothing started";
         EXPECT_EQ(s.gameWindowList.size() + s.teamTitleList.size() + s.windowDcList.size(), 0u);
         EXPECT_TRUE(sl.enabled[3 - 1]);
-        if (std::string(c.what) == "prompts stuck") {
-            const std::uint32_t spent = p.tickCount() - began;
-            EXPECT_GE(spent, 10000u) << "the marks get their ten seconds";
-            EXPECT_LT(spent, 14000u) << "and not much more: the user interface waits meanwhile";
-        }
+        // Every wait of the user-interface thread has its bound, and not much more.
+        const std::uint32_t spent = p.tickCount() - began;
+        EXPECT_GE(spent, c.waitedMs);
+        EXPECT_LT(spent, c.waitedMs + 4000);
     }
 }
 
