@@ -246,9 +246,9 @@ protected:
     }
 
     // gamesim.exe with the default characters, its game windows shown.
-    void startGames(int count) {
+    void startGames(int count, const wchar_t* scenario = L"plain") {
         const std::wstring gamesim = windowsPath(std::getenv("FR_GAMESIM_EXE"));
-        std::wstring cmd = L"\"" + gamesim + L"\" --count " + std::to_wstring(count) +
+        std::wstring cmd = L"\"" + gamesim + L"\" --count " + std::to_wstring(count) + L" --scenario " + scenario +
                            L" --lifetime-ms 60000 --journal \"" + dir_ + L"\\journal.txt\"";
         STARTUPINFOW si{};
         si.cb = sizeof si;
@@ -538,6 +538,33 @@ TEST_F(ShellE2E, AStartRefusesAGameWindowOnNoStartMapByNameAndTheStopHandsItBack
     PostMessageW(main, WM_HOTKEY, kStopHotkeyId, 0);
     EXPECT_TRUE(waitFor([&] { return (GetWindowLongW(game, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }, 5000));
     EXPECT_TRUE(IsWindowEnabled(game));
+    EXPECT_TRUE(uiThreadAnswers(main));
+    confirmExit(main);
+}
+
+// A window whose fishing panel shows passes the checks and gets a worker; the
+// stop ends the worker wherever it stands and hands the window back.
+TEST_F(ShellE2E, AStartedWorkerRunsUntilTheStopThenItsWindowAndSlotAreFree) {
+    startGames(1, L"recognition");
+    start();
+    HWND main = waitForMain();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(dropDownItems(main, 1).size(), 2u);
+    choose(main, win32::kSlotFirst, 1);
+    HWND game = FindWindowW(L"WSGAME", nullptr);
+    ASSERT_NE(game, nullptr);
+    HWND slot = GetDlgItem(main, win32::kSlotFirst);
+    const auto topmost = [&] { return (GetWindowLongW(game, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+
+    PostMessageW(main, WM_HOTKEY, kStartHotkeyId, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindowEnabled(slot); }, 15000)) << "the worker was started";
+    EXPECT_FALSE(IsWindowEnabled(game));
+    EXPECT_TRUE(topmost());
+    EXPECT_EQ(boxesOf(process_.dwProcessId), 0);
+    Sleep(1000);  // the worker at work
+
+    PostMessageW(main, WM_HOTKEY, kStopHotkeyId, 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(slot) && IsWindowEnabled(game) && !topmost(); }, 10000));
     EXPECT_TRUE(uiThreadAnswers(main));
     confirmExit(main);
 }
