@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -354,14 +355,19 @@ TEST(SellingRun, TwoWindowsSellAtOnceWithoutMixingTheirKeys) {
         layers[i] = sim::addSellingLayers(host.game(windows[i]), sceneAt({447, 164}, items));
     platform.advance(50);
 
+    // Both threads begin at the same fake moment: one started alone would let
+    // the clock run through its sleeps before the other exists.
+    std::latch go(1);
     StopSource run;
     std::vector<std::thread> threads;
     for (WindowHandle window : windows) {
         threads.push_back(platform.startThread([&, window] {
             RunBinding bind(run);
+            go.wait();
             sellFish(WorkerContext{platform, state, masks, drawPanel}, window, platform.dcOf(window));
         }));
     }
+    go.count_down();
     for (std::thread& t : threads) t.join();
 
     for (std::size_t i = 0; i < windows.size(); ++i) {
