@@ -454,6 +454,18 @@ void SellingPanelLayer::openForBuyer(int itemClicks, int salesWanted) {
     changed();
 }
 
+void SellingPanelLayer::openAt(Point titleAt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = true;
+    at_ = titleAt;
+    buyerClicks_ = 0;
+    selected_.reset();
+    armed_ = false;
+    grab_.reset();
+    log("opened at " + point(at_));
+    changed();
+}
+
 Point SellingPanelLayer::titleAt() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return at_;

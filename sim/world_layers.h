@@ -171,6 +171,9 @@ public:
     // (or more) followed by the sale control, without the second control; the
     // panel closes after salesWanted sales and stays open until then.
     void openForBuyer(int itemClicks, int salesWanted);
+    // Opens the panel with its title strip at titleAt, selling through both
+    // controls (as the fish buyer of the selling map opens it).
+    void openAt(Point titleAt);
     Point titleAt() const;
     // The top-left pixel of cell i with the panel at its anchor.
     static Point cellAt(int i);

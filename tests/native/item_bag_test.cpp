@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -295,9 +296,13 @@ TEST_F(WaitFixture, MembersReportOrAreGivenUpOrRaiseTheAlarmFromOneStartForTheWh
         std::atomic<bool> done{false};
         TeamWait result = TeamWait::Continue;
         std::uint32_t endedAt = 0;
+        // Every thread begins at the start: a thread started alone would let
+        // the clock run through its sleeps before the others exist.
+        std::latch go(1);
         const auto member = [&](std::size_t index, int at) {
             if (at == kNever) return;
             run.startWorker(static_cast<std::int32_t>(index + 1), [&, index, at] {
+                go.wait();
                 platform.sleep(at);
                 state.teamReadyFlags.at(index).store(1);
             });
@@ -306,15 +311,18 @@ TEST_F(WaitFixture, MembersReportOrAreGivenUpOrRaiseTheAlarmFromOneStartForTheWh
         member(3, c.secondReports);
         if (c.tickedAt > 0) {
             run.startWorker(9, [&] {
+                go.wait();
                 platform.sleep(c.tickedAt);
                 state.settings.stopOnTrouble.store(true);
             });
         }
         run.startWorker(1, [&] {
+            go.wait();
             result = waitForMembers(platform, state, 1);
             endedAt = platform.tickCount() - start;
             done = true;
         });
+        go.count_down();
         while (!done) platform.sleep(100);
         run.stop();
 

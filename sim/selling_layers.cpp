@@ -1,0 +1,189 @@
+#include "sim/selling_layers.h"
+
+#include <memory>
+
+#include "sim/buyer_scenario.h"
+#include "sim/game_look.h"
+#include "sim/world_scenario.h"
+
+namespace fr::sim {
+
+namespace {
+
+constexpr int kSellingMap = 1;  // 长安城
+constexpr int kVkH = 0x48;
+
+// The buyer's place on the map, and its figure relative to the screen point
+// of that place: a narrow figure whose middle lies 3 pixels right of it.
+constexpr Point kBuyerMapPoint{447, 169};
+constexpr Rect kFigureRelative{1, -4, 6, 5};
+constexpr ColorRef kFigureColour = bgr(30, 90, 170);
+constexpr Point kCharacterScreen{320, 240};
+constexpr int kPixelsPerMapUnit = 20;
+
+// Its dialog: six options; the fifth from the lowest opens its window.
+constexpr int kBuyerOptions = 6;
+constexpr int kBuyerLowestMarkerY = 366;
+constexpr int kWindowOption = 5;
+
+// Its window (right and bottom exclusive).
+constexpr Rect kWindowRect{180, 95, 460, 380};
+constexpr ColorRef kWindowGround = bgr(96, 112, 128);
+constexpr Rect kTitleBar{185, 101, 431, 110};
+constexpr ColorRef kTitleBarColour = bgr(64, 32, 8);
+constexpr Rect kCloseButton{439, 102, 446, 109};
+constexpr ColorRef kCloseColour = bgr(40, 40, 200);
+constexpr Rect kOpenerButton{235, 353, 266, 362};
+constexpr ColorRef kOpenerColour = bgr(90, 120, 150);
+
+bool inside(Point p, const Rect& r) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+// --- FishBuyerLayer -----------------------------------------------------------
+
+FishBuyerLayer::FishBuyerLayer(WalkingLayer& walker, OptionDialogLayer& dialogs) : walker_(walker), dialogs_(dialogs) {}
+
+void FishBuyerLayer::setDialogOpens(bool opens) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dialogOpens_ = opens;
+}
+
+Rect FishBuyerLayer::figureAt(Point at) {
+    const Point screen{kCharacterScreen.x + kPixelsPerMapUnit * (kBuyerMapPoint.x - at.x),
+                       kCharacterScreen.y - kPixelsPerMapUnit * (kBuyerMapPoint.y - at.y)};
+    return Rect{screen.x + kFigureRelative.left, screen.y + kFigureRelative.top, screen.x + kFigureRelative.right,
+                screen.y + kFigureRelative.bottom};
+}
+
+void FishBuyerLayer::draw(Canvas& canvas, const ClientState&) const {
+    const Point at = walker_.position();
+    std::lock_guard<std::mutex> lock(mutex_);
+    drawnAt_ = at;
+    const Rect f = figureAt(at);
+    canvas.fill(f.left, f.top, f.right, f.bottom, kFigureColour);
+}
+
+bool FishBuyerLayer::step(ClientState& state) {
+    const Point at = walker_.position();
+    const bool moved = [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return at != drawnAt_;
+    }();
+    return ChangingLayer::step(state) || moved;
+}
+
+bool FishBuyerLayer::mouse(ClientState&, const MouseInput& input) {
+    if (input.action != MouseAction::LeftDown) return false;
+    const Point at = walker_.position();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!inside(input.at, figureAt(at))) return false;
+    if (!dialogOpens_) {
+        log("talk: no dialog");
+        return true;
+    }
+    log("talk");
+    OptionDialogLayer::Dialog d;
+    d.options = kBuyerOptions;
+    d.lowestMarkerY = kBuyerLowestMarkerY;
+    dialogs_.open(d);
+    return true;
+}
+
+bool FishBuyerLayer::key(ClientState&, const KeyInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (input.virtualKey == look::kVkAlt) {
+        altDown_ = !input.up;
+        return false;
+    }
+    if (input.virtualKey == kVkH && altDown_) {
+        if (!input.up) log("Alt+H");
+        return true;
+    }
+    if (input.virtualKey == look::kVkF9) {
+        if (!input.up) log("F9");
+        return true;
+    }
+    return false;
+}
+
+// --- BuyerWindowLayer ---------------------------------------------------------
+
+BuyerWindowLayer::BuyerWindowLayer(SellingPanelLayer& panel, Point panelOpensAt)
+    : panel_(panel), panelOpensAt_(panelOpensAt) {}
+
+void BuyerWindowLayer::open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = true;
+    log("opened");
+    changed();
+}
+
+bool BuyerWindowLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+void BuyerWindowLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    canvas.fill(kWindowRect.left, kWindowRect.top, kWindowRect.right, kWindowRect.bottom, kWindowGround);
+    canvas.fill(kTitleBar.left, kTitleBar.top, kTitleBar.right, kTitleBar.bottom, kTitleBarColour);
+    canvas.fill(kCloseButton.left, kCloseButton.top, kCloseButton.right, kCloseButton.bottom, kCloseColour);
+    canvas.fill(kOpenerButton.left, kOpenerButton.top, kOpenerButton.right, kOpenerButton.bottom, kOpenerColour);
+}
+
+bool BuyerWindowLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_ || !inside(input.at, kWindowRect)) return false;
+    if (input.action != MouseAction::LeftDown) return true;
+    if (inside(input.at, kCloseButton)) {
+        shown_ = false;
+        log("closed");
+        changed();
+    } else if (inside(input.at, kOpenerButton)) {
+        log("opener");
+        panel_.openAt(panelOpensAt_);
+    }
+    return true;
+}
+
+// --- The scene ----------------------------------------------------------------
+
+std::vector<std::vector<std::uint8_t>> sellingPictures() {
+    std::vector<std::vector<std::uint8_t>> pictures = fishItemPictures();
+    pictures.push_back(worldItemPicture(0));
+    pictures.push_back(worldItemPicture(1));
+    return pictures;
+}
+
+SellingLayers addSellingLayers(GameClient& game, const SellingScene& scene) {
+    auto display = std::make_unique<MapLayer>(kSellingMap, 1, CoordinateStyle::A, scene.start);
+    auto walker = std::make_unique<WalkingLayer>(*display, scene.start);
+    auto dialog = std::make_unique<OptionDialogLayer>();
+    auto buyer = std::make_unique<FishBuyerLayer>(*walker, *dialog);
+    buyer->setDialogOpens(scene.dialogOpens);
+    auto panel = std::make_unique<SellingPanelLayer>(look::kPanelAnchor, true, sellingPictures());
+    panel->setItems(scene.items);
+    panel->close();
+    auto window = std::make_unique<BuyerWindowLayer>(*panel, scene.panelOpensAt);
+    auto overlay = std::make_unique<MapOverlayLayer>(kSellingMap, walker.get());
+    BuyerWindowLayer* w = window.get();
+    dialog->setOnChosen([w](int option) {
+        if (option == kWindowOption) w->open();
+    });
+    const SellingLayers layers{display.get(), walker.get(), overlay.get(), buyer.get(),
+                               window.get(),  panel.get(),  dialog.get()};
+    game.addLayer(std::move(display));
+    game.addLayer(std::move(walker));
+    game.addLayer(std::move(buyer));
+    game.addLayer(std::move(window));
+    game.addLayer(std::move(panel));
+    game.addLayer(std::move(dialog));
+    game.addLayer(std::move(overlay));
+    return layers;
+}
+
+}  // namespace fr::sim

@@ -1,0 +1,387 @@
+// The selling run against the simulated selling map: the walk by the overlay
+// into the selling spot, Alt+H and F9, the buyer's dialog, window and selling
+// panel, the sale of the ten kinds in their order, and the ways the run ends:
+// done, no dialog, or stopped.
+#include "automation/selling_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <latch>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/input.h"
+#include "game/map_overlay.h"
+#include "platform/fake/fake_draw_panel.h"
+#include "platform/stop.h"
+#include "sim/fake_game_host.h"
+#include "sim/selling_layers.h"
+#include "tests/support/refusing_platform.h"
+
+namespace fr {
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
+constexpr int kOther = sim::kOtherGoods;
+constexpr int kVkH = 0x48;
+
+// The order of the sale as picture indices (fish k is k - 1): 泥鳅, 沙丁鱼,
+// 河虾, 对虾, 小黄鱼, 河蟹, 大黄鱼, 草鱼, 鲫鱼, 毛蟹.
+constexpr std::array<int, 10> kSaleOrder{0, 5, 1, 6, 7, 2, 8, 3, 4, 9};
+
+bool inSpot(Point p) {
+    return p.x >= 446 && p.x <= 449 && p.y >= 163 && p.y <= 164;
+}
+
+// A desktop that notes each search of a selling-panel row (with the window's
+// client at the screen's origin) in one trace with what the panel logs.
+class TracingPlatform : public testing::RefusingPlatform {
+public:
+    using RefusingPlatform::RefusingPlatform;
+    bool captureScreen(const Rect& r, RawPixels& out) override {
+        for (int k = 0; k < 4; ++k)
+            if (r.left == 304 && r.top == 133 + 51 * k) note("row " + std::to_string(k));
+        return RefusingPlatform::captureScreen(r, out);
+    }
+    void note(const std::string& line) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        trace_.push_back(line);
+    }
+    std::vector<std::string> trace() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return trace_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> trace_;
+};
+
+struct SellingWorld {
+    explicit SellingWorld(const sim::SellingScene& scene, Point clientOrigin = {0, 0})
+        : window(host.addGame(clientOrigin, "s", "n")), dc(platform.dcOf(window)) {
+        state.cursorSignature.set(kSignature);
+        state.settings.inputMethod = kInputKeyboard;
+        layers = sim::addSellingLayers(host.game(window), scene);
+        layers.panel->setEventSink([this](const std::string& line) { platform.note(line); });
+        platform.advance(50);
+    }
+
+    void run() { sellFish(WorkerContext{platform, state, masks, drawPanel}, window, dc); }
+
+    std::vector<sim::JournalEntry> entries(sim::JournalEntry::Kind kind, std::uint32_t message = 0) {
+        std::vector<sim::JournalEntry> out;
+        for (const auto& e : host.game(window).journal())
+            if (e.kind == kind && (message == 0 || e.message == message)) out.push_back(e);
+        return out;
+    }
+    // The pictures the panel sold, in the order of the sales.
+    std::vector<int> soldPictures() const {
+        std::vector<int> out;
+        for (const std::string& line : layers.panel->events()) {
+            const auto at = line.find(" picture ");
+            if (line.rfind("sold cell", 0) == 0 && at != std::string::npos)
+                out.push_back(std::stoi(line.substr(at + 9)));
+        }
+        return out;
+    }
+
+    TracingPlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    WindowHandle window;
+    DeviceContext dc;
+    AutomationState state;
+    FakeDrawPanel drawPanel;
+    MessageMasks masks{};
+    sim::SellingLayers layers;
+};
+
+sim::SellingScene sceneAt(Point start, std::vector<int> items = {kOther}) {
+    sim::SellingScene scene;
+    scene.start = start;
+    scene.items = std::move(items);
+    return scene;
+}
+
+// Each key as "down 18" or "up 18", with whether the window had the keyboard.
+std::vector<std::string> keyLines(const std::vector<sim::JournalEntry>& keys) {
+    std::vector<std::string> out;
+    for (const auto& e : keys)
+        out.push_back(std::string(e.up ? "up " : "down ") + std::to_string(e.virtualKey) +
+                      (e.foreground ? "" : " (background)"));
+    return out;
+}
+
+const std::vector<std::string> kDisplayKeys{"down 18", "down 72", "up 72", "up 18", "down 120", "up 120"};
+
+TEST(SellingRun, WalksToTheBuyerSellsEveryKindPresentInItsOrderAndClosesPanelAndWindow) {
+    // Fish 8 (picture 7) is absent; fish 1, 5 and 3 lie twice; two other goods stay.
+    const std::vector<int> items{4, kOther, 0, 9, 0, kOther + 1, 2, 2, 5, kOther, 3, 6, 1, 8, 4};
+    SellingWorld w(sceneAt({430, 150}, items));
+    w.run();
+
+    EXPECT_TRUE(inSpot(w.layers.walker->position()));
+    EXPECT_FALSE(w.layers.overlay->events().empty()) << "the character walked by the overlay";
+    EXPECT_FALSE(w.layers.overlay->shown());
+    EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
+    EXPECT_EQ(w.layers.dialog->events(), (std::vector<std::string>{"option 5"}));
+
+    std::vector<int> expected;
+    for (int picture : kSaleOrder)
+        expected.insert(expected.end(), static_cast<std::size_t>(std::count(items.begin(), items.end(), picture)),
+                        picture);
+    EXPECT_EQ(w.soldPictures(), expected);
+    EXPECT_EQ(w.layers.panel->items(), (std::vector<int>{kOther, kOther + 1, kOther}));
+
+    const auto panelEvents = w.layers.panel->events();
+    ASSERT_GE(panelEvents.size(), 2u);
+    EXPECT_EQ(panelEvents[0], "opened at (231,97)");
+    EXPECT_EQ(panelEvents[1], "drag (231,97) to (251,117)");
+    EXPECT_EQ(panelEvents.back(), "closed");
+    EXPECT_FALSE(w.layers.panel->shown());
+    EXPECT_EQ(w.layers.window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+    EXPECT_FALSE(w.layers.window->shown());
+    EXPECT_FALSE(w.layers.dialog->shown());
+
+    // Placed on its tile for the run: disabled and topmost.
+    EXPECT_FALSE(w.platform.isWindowEnabled(w.window));
+    EXPECT_TRUE(w.platform.isTopmost(w.window));
+    const auto moves = w.entries(sim::JournalEntry::Kind::Mouse, kWmMouseMove);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.front().lParam >> 16, 480u) << "the first move parks the cursor on the bottom edge";
+}
+
+// At the spot the keys follow the placement's 100 ms at once; a refused
+// foreground switch presses nothing until a switch holds.
+TEST(SellingRun, AtTheSpotAltHAndF9FollowAtOnceIntoTheForegroundWindow) {
+    for (int refusals : {0, 2}) {
+        SCOPED_TRACE(refusals);
+        SellingWorld w(sceneAt({447, 164}));
+        w.platform.refusals = refusals;
+        w.run();
+        EXPECT_TRUE(w.layers.overlay->events().empty());
+        const auto keys = w.entries(sim::JournalEntry::Kind::Key);
+        EXPECT_EQ(keyLines(keys), kDisplayKeys);
+        EXPECT_EQ(w.platform.lostKeyCount(), 0);
+        ASSERT_EQ(keys.size(), kDisplayKeys.size());
+        const auto moves = w.entries(sim::JournalEntry::Kind::Mouse, kWmMouseMove);
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(keys[0].time - moves.front().time, 100u + 100u * static_cast<unsigned>(refusals));
+        EXPECT_LE(keys[1].time - keys[0].time, 100u) << "Alt held 0 to 100 ms before H";
+        EXPECT_EQ(keys[4].time, keys[5].time) << "F9 pressed and released at once";
+        EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
+        EXPECT_EQ(w.layers.window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+    }
+}
+
+TEST(SellingRun, TheSellingSpotIsXFrom446To449AndYFrom163To164) {
+    struct Case {
+        Point start;
+        bool walks;
+    } cases[] = {
+        {{447, 164}, false}, {{446, 163}, false}, {{449, 164}, false}, {{446, 164}, false},
+        {{450, 164}, true},  {{447, 165}, true},  {{445, 163}, true},  {{448, 162}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start.x) + "," + std::to_string(c.start.y));
+        SellingWorld w(sceneAt(c.start));
+        const Point at = walkToSellingSpot(w.platform, w.state, w.window, w.dc);
+        EXPECT_TRUE(inSpot(at));
+        EXPECT_EQ(at, w.layers.walker->position());
+        EXPECT_EQ(!w.layers.overlay->events().empty(), c.walks);
+        if (!c.walks) {
+            EXPECT_EQ(at, c.start);
+        }
+    }
+}
+
+// Unreadable coordinates count as (0, 0): the walk is made again, each time
+// with the input method chosen at that moment.
+TEST(SellingRun, UnreadableCoordinatesWalkAgainWithTheInputMethodOfTheMoment) {
+    SellingWorld w(sceneAt({400, 120}));
+    w.layers.display->showCoordinates(false);
+    int clicks = 0;
+    w.layers.overlay->setEventSink([&](const std::string& line) {
+        if (line.rfind("click map point", 0) != 0) return;
+        if (++clicks == 1) w.state.settings.inputMethod = kInputMouse;
+        if (clicks == 2) w.layers.display->showCoordinates(true);
+    });
+    const Point at = walkToSellingSpot(w.platform, w.state, w.window, w.dc);
+    EXPECT_TRUE(inSpot(at));
+    std::vector<std::string> opens;
+    for (const std::string& e : w.layers.overlay->events())
+        if (e.rfind("open", 0) == 0 || e.rfind("close", 0) == 0) opens.push_back(e);
+    EXPECT_EQ(opens, (std::vector<std::string>{"open by Tab at (46,100)", "close by Tab",
+                                               "open by map button at (46,100)", "close by Tab"}));
+    EXPECT_EQ(clicks, 2);
+}
+
+// Each kind searches the rows from the top; a hit is sold and its row searched
+// again, so two stacks in one row both go before the next row; a kind that is
+// not there costs one search per row and no click.
+TEST(SellingRun, RowSearchesAndSalesFollowWhatThePanelHolds) {
+    auto rows = [](int from, int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) out.push_back("row " + std::to_string((from + i) % 4));
+        return out;
+    };
+    auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> sale0{"select cell 0", "sale control", "sold cell 0 picture 0"};
+    const std::vector<std::string> sale1{"select cell 1", "sale control", "sold cell 1 picture 0"};
+    const std::vector<std::string> sale10{"select cell 10", "sale control", "sold cell 10 picture 0"};
+    struct Case {
+        const char* name;
+        std::vector<int> items;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"no fish", {kOther, kOther + 1, kOther}, rows(0, 40)},
+        {"two of 泥鳅 in row 0, one in row 2",
+         {0, kOther, 0, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther, 0},
+         concat(concat(concat(concat(concat(concat(concat({"row 0"}, sale0), {"row 0"}), sale1), rows(0, 3)), sale10),
+                       rows(2, 2)),
+                rows(0, 36))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SellingWorld w(sceneAt({447, 164}, c.items));
+        w.run();
+        std::vector<std::string> trace;
+        bool selling = false;
+        for (const std::string& line : w.platform.trace()) {
+            if (line == "closed") break;
+            if (selling) trace.push_back(line);
+            if (line.rfind("drag", 0) == 0) selling = true;
+        }
+        EXPECT_EQ(trace, c.trace);
+    }
+}
+
+TEST(SellingRun, WithoutTheBuyersDialogTheRunEndsAfterFiveSecondsHavingOpenedNothing) {
+    sim::SellingScene scene = sceneAt({448, 163}, {0, 1, 2});
+    scene.dialogOpens = false;
+    SellingWorld w(scene);
+    w.run();
+    EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk: no dialog"}));
+    const auto downs = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
+    const auto ups = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonUp);
+    ASSERT_EQ(downs.size(), 1u) << "the click on the buyer, and no other";
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(w.platform.tickCount() - ups[0].time, 120u + 5000u) << "the click's 120 ms, then 50 polls of 100 ms";
+    EXPECT_TRUE(w.layers.dialog->events().empty());
+    EXPECT_TRUE(w.layers.window->events().empty());
+    EXPECT_TRUE(w.layers.panel->events().empty());
+    EXPECT_EQ(w.layers.panel->items(), (std::vector<int>{0, 1, 2}));
+}
+
+// A stop at any step unwinds the run at once: no more fake time passes, and
+// no key or button is left held.
+TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
+    enum class At { WalkClick, AltDown, WindowOpened, FirstSale };
+    for (At at : {At::WalkClick, At::AltDown, At::WindowOpened, At::FirstSale}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        SellingWorld w(sceneAt({430, 150}, {0, 0, 5, 9}));
+        StopSource run;
+        std::optional<std::uint32_t> stoppedAt;
+        auto stopOnce = [&] {
+            if (stoppedAt) return;
+            stoppedAt = w.platform.tickCount();
+            run.requestStop();
+        };
+        auto stopOn = [&](const char* prefix) {
+            return [&stopOnce, prefix](const std::string& line) {
+                if (line.rfind(prefix, 0) == 0) stopOnce();
+            };
+        };
+        switch (at) {
+            case At::WalkClick:
+                w.layers.overlay->setEventSink(stopOn("click map point"));
+                break;
+            case At::AltDown:
+                w.host.game(w.window).setJournalSink([&](const sim::JournalEntry& e) {
+                    if (e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kVkAlt && !e.up) stopOnce();
+                });
+                break;
+            case At::WindowOpened:
+                w.layers.window->setEventSink(stopOn("opened"));
+                break;
+            case At::FirstSale:
+                w.layers.panel->setEventSink(stopOn("sold"));
+                break;
+        }
+        {
+            RunBinding bind(run);
+            EXPECT_THROW(w.run(), RunStopped);
+        }
+        ASSERT_TRUE(stoppedAt.has_value());
+        EXPECT_EQ(w.platform.tickCount(), *stoppedAt);
+        const auto journal = w.host.game(w.window).journal();
+        for (int vk : {kVkAlt, kVkH, kVkTab}) {
+            const auto count = [&](bool up) {
+                return std::count_if(journal.begin(), journal.end(), [&](const auto& e) {
+                    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == vk && e.up == up;
+                });
+            };
+            EXPECT_EQ(count(false), count(true)) << "key " << vk;
+        }
+        EXPECT_EQ(w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown).size(),
+                  w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonUp).size());
+        w.host.game(w.window).setJournalSink(nullptr);
+    }
+}
+
+// Two windows sell at once on worker threads of one run: the keys of one
+// never fall between the foreground switch and the keys of the other.
+TEST(SellingRun, TwoWindowsSellAtOnceWithoutMixingTheirKeys) {
+    TracingPlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    AutomationState state;
+    state.cursorSignature.set(kSignature);
+    state.settings.inputMethod = kInputKeyboard;
+    FakeDrawPanel drawPanel;
+    MessageMasks masks{};
+    const std::vector<int> items{0, kOther, 3, 3};
+    const std::array<WindowHandle, 2> windows{host.addGame({0, 0}, "s", "a"), host.addGame({640, 0}, "s", "b")};
+    std::array<sim::SellingLayers, 2> layers;
+    // Both at the spot: their keys are due at the same moment.
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        layers[i] = sim::addSellingLayers(host.game(windows[i]), sceneAt({447, 164}, items));
+    platform.advance(50);
+
+    // Both threads begin at the same fake moment: one started alone would let
+    // the clock run through its sleeps before the other exists.
+    std::latch go(1);
+    StopSource run;
+    std::vector<std::thread> threads;
+    for (WindowHandle window : windows) {
+        threads.push_back(platform.startThread([&, window] {
+            RunBinding bind(run);
+            go.wait();
+            sellFish(WorkerContext{platform, state, masks, drawPanel}, window, platform.dcOf(window));
+        }));
+    }
+    go.count_down();
+    for (std::thread& t : threads) t.join();
+
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<sim::JournalEntry> keys;
+        for (const auto& e : host.game(windows[i]).journal())
+            if (e.kind == sim::JournalEntry::Kind::Key) keys.push_back(e);
+        EXPECT_EQ(keyLines(keys), kDisplayKeys);
+        EXPECT_EQ(layers[i].panel->items(), (std::vector<int>{kOther}));
+        EXPECT_EQ(layers[i].window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+        EXPECT_TRUE(inSpot(layers[i].walker->position()));
+    }
+    EXPECT_EQ(platform.lostKeyCount(), 0);
+}
+
+}  // namespace
+}  // namespace fr
