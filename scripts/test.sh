@@ -26,6 +26,8 @@ bash scripts/fuzz.sh 10
 step "native release build (benchmarks)"
 cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release -DFENNRAKE_TESTS=OFF -DFENNRAKE_WERROR=ON >/dev/null
 cmake --build build/native-release -j "$jobs"
+step "two-hour fishing sessions with interruptions (release build)"
+build/native-release/bench/fr_release_session
 
 step "win32 build (i686, the product)"
 cmake -S . -B build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \

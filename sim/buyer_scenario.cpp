@@ -228,32 +228,44 @@ std::vector<std::vector<std::uint8_t>> fishItemPictures() {
     return pictures;
 }
 
-VisitLayers addVisitLayers(GameClient& game, DrawPanel& textPanel, int viewTop, std::vector<int> items) {
-    auto view = std::make_unique<FishingViewLayer>(textPanel, viewTop);
+VisitLayers addVisitorLayers(GameClient& game, std::vector<int> items) {
     auto dialog = std::make_unique<OptionDialogLayer>();
     auto glyphLayer = std::make_unique<GlyphBlockLayer>();
     auto panel = std::make_unique<SellingPanelLayer>(kPanelAnchor, true, fishItemPictures());
     panel->setItems(std::move(items));
     panel->close();
-    const VisitLayers layers{view.get(), dialog.get(), glyphLayer.get(), panel.get()};
-    game.addLayer(std::move(view));
+    const VisitLayers layers{nullptr, dialog.get(), glyphLayer.get(), panel.get()};
     game.addLayer(std::move(dialog));
     game.addLayer(std::move(glyphLayer));
     game.addLayer(std::move(panel));
     return layers;
 }
 
+VisitLayers addVisitLayers(GameClient& game, DrawPanel& textPanel, int viewTop, std::vector<int> items) {
+    auto view = std::make_unique<FishingViewLayer>(textPanel, viewTop);
+    FishingViewLayer* const viewLayer = view.get();
+    game.addLayer(std::move(view));
+    VisitLayers layers = addVisitorLayers(game, std::move(items));
+    layers.view = viewLayer;
+    return layers;
+}
+
 void startBuyerVisit(const VisitLayers& layers, int columnX, int line, const BuyerVisit& visit) {
     layers.view->setLine(columnX, line, sim_texts::kVisitorLines[static_cast<int>(visit.buyer)]);
+    openBuyerDialog(layers, visit);
+}
+
+void openBuyerDialog(const VisitLayers& layers, const BuyerVisit& visit, std::function<void(int)> chosen) {
     const BuyerLook& look = buyerLook(visit.buyer);
     const std::vector<NameGlyph> name = fishNameGlyphs(visit.fish);
     layers.glyphs->clear();
     layers.glyphs->add(look.firstGlyph, nameGlyph(name[0]), look.colour);
     if (name.size() > 1) layers.glyphs->add(look.secondGlyph, nameGlyph(name[1]), look.colour);
     // The dialog's text goes with the dialog; option 2 brings the panel.
-    layers.dialog->setOnChosen([layers, visit, clicks = look.itemClicks](int option) {
+    layers.dialog->setOnChosen([layers, visit, clicks = look.itemClicks, chosen](int option) {
         layers.glyphs->clear();
         if (option == 2 && visit.panelOpens) layers.panel->openForBuyer(clicks, visit.salesWanted);
+        if (chosen) chosen(option);
     });
     layers.dialog->open({kBuyerDialogOptions, kBuyerLowestMarkerY, 0, true});
 }

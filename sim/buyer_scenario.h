@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct VisitLayers {
     SellingPanelLayer* panel = nullptr;  // closed until a buyer opens it
 };
 
+// Stacks the visitors' layers on the client, above what it has: the dialog,
+// its coloured text and the selling panel (closed, at its anchor) holding the
+// items (picture indices, fish k as k - 1). The view is left to the caller.
+VisitLayers addVisitorLayers(GameClient& game, std::vector<int> items);
+
 // Stacks the visit's layers on the client: the fishing view, the dialog, its
 // coloured text and the selling panel (closed, at its anchor) holding the
 // items (picture indices, fish k as k - 1).
@@ -61,6 +67,11 @@ struct BuyerVisit {
 // A buyer comes: its line on (columnX, line), its dialog (option 1 declines,
 // option 2 sells) and the fish's name at the buyer's places.
 void startBuyerVisit(const VisitLayers& layers, int columnX, int line, const BuyerVisit& visit);
+
+// The buyer's dialog and the fish's name alone, for a game that writes the
+// visitor's line itself; chosen (if any) is told of the option taken, after
+// the game's own reaction, with the dialog's lock held.
+void openBuyerDialog(const VisitLayers& layers, const BuyerVisit& visit, std::function<void(int)> chosen = nullptr);
 
 // The sea visitor comes: its line and a dialog without option markers but
 // for the lone marker pixel, if any; then the follow-up dialogs, in order.

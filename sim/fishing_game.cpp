@@ -1,5 +1,6 @@
 #include "sim/fishing_game.h"
 
+#include <algorithm>
 #include <string>
 
 #include "sim/draw/recognition_draw.h"
@@ -26,6 +27,45 @@ constexpr ColorRef kRedInk = bgr(0, 0, 248);
 constexpr int kRodMarkDx[2] = {3, 14};
 
 constexpr int kMaxLines = static_cast<int>(look::kMessageLineTops.size());
+
+// --- The interruptions as the game draws them ------------------------------------
+// The team's screen behind the reward box: the map's ground, the box, and the
+// team mark of the team's banner near the top.
+constexpr ColorRef kTeamScreenGround = bgr(72, 96, 64);
+constexpr Rect kRewardBox{200, 150, 440, 330};
+constexpr ColorRef kRewardBoxGround = bgr(40, 72, 120);
+struct MarkPixel {
+    Point at;
+    ColorRef colour;
+};
+constexpr ColorRef kMarkLight = bgr(224, 252, 248), kMarkDark = bgr(48, 120, 56);
+constexpr std::array<MarkPixel, 5> kTeamMark{{
+    {{366, 45}, kMarkLight},
+    {{367, 45}, kMarkDark},
+    {{390, 49}, kMarkLight},
+    {{412, 45}, kMarkDark},
+    {{413, 45}, kMarkLight},
+}};
+// The team members' portraits, one per team column; a flashing fish shows
+// three pixels on the portrait, and a click on the portrait hands the rod over.
+constexpr std::array<int, kTeamColumns> kPortraitX{103, 191, 318, 445, 526};
+constexpr ColorRef kFlashBlue = bgr(208, 232, 8), kFlashWhite = bgr(240, 248, 240);
+constexpr std::array<MarkPixel, 3> kFlashPixels{{
+    {{0, 270}, kFlashBlue},
+    {{1, 275}, kFlashWhite},
+    {{2, 272}, kFlashBlue},
+}};
+constexpr int kPortraitLeft = -10, kPortraitRight = 8, kPortraitTop = 266, kPortraitBottom = 286;
+constexpr int kColumnPitch = 127;
+// How long after the hand-over the mate lands its fish, and how long a fish
+// flashes when nobody helps.
+constexpr std::uint32_t kLandMs = 2500;
+constexpr std::uint32_t kFlashMs = 30000;
+
+const char* interruptionName(int what) {
+    static const char* const names[] = {"none", "buyer visit", "reward box", "flashing fish", "regroup call"};
+    return names[what];
+}
 
 // GBK characters are two bytes, all the messages' characters among them.
 std::size_t charBytes(const std::string& gbk, std::size_t at) {
@@ -129,6 +169,242 @@ FishingTally FishingGameLayer::tally() const {
 bool FishingGameLayer::roundOn() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return phase_ != Phase::Idle;
+}
+
+// --- Interruptions ---------------------------------------------------------------
+
+void FishingGameLayer::attachVisitLayers(const VisitLayers& layers) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    visit_ = layers;
+}
+void FishingGameLayer::raiseBuyerVisit(Visitor buyer, int fish) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    raise({Interruption::Visit, buyer, fish, 0}, "buyer visit");
+}
+void FishingGameLayer::raiseRewardBox() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    raise({Interruption::RewardBox}, "reward box");
+}
+void FishingGameLayer::answerRewardBox() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (current_ == Interruption::RewardBox) rewardAnswered_ = true;
+}
+bool FishingGameLayer::rewardBoxShown() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return current_ == Interruption::RewardBox;
+}
+void FishingGameLayer::raiseFlashingFish(int column) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    raise({Interruption::Flash, Visitor::Bear, 0, std::clamp(column, 1, kTeamColumns)}, "flashing fish");
+}
+void FishingGameLayer::raiseRegroupCall() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    raise({Interruption::Regroup}, "regroup call");
+}
+void FishingGameLayer::scheduleInterruptions(std::uint32_t meanGapMs, int teamSize) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    meanGapMs_ = meanGapMs;
+    scheduleTeam_ = std::clamp(teamSize, 1, kTeamColumns);
+    nextRandomAt_ = 0;
+}
+bool FishingGameLayer::interrupted() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return current_ != Interruption::None || !raised_.empty();
+}
+
+int FishingGameLayer::ownColumn() const {
+    return columnX_ / kColumnPitch + 1;
+}
+
+void FishingGameLayer::raise(Raised r, const char* what) {
+    if (phase_ != Phase::Idle) log(std::string(what) + " waits for the round under way");
+    raised_.push_back(r);
+}
+
+void FishingGameLayer::raiseAtRandom(std::uint32_t now) {
+    if (current_ != Interruption::None || !raised_.empty()) return;
+    std::vector<Interruption> kinds{Interruption::Regroup};
+    if (visit_) kinds.push_back(Interruption::Visit);
+    if (scheduleTeam_ > 1) kinds.push_back(Interruption::Flash);
+    const auto pick = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); };
+    Raised r;
+    r.what = kinds[static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1))];
+    if (r.what == Interruption::Visit) {
+        r.buyer = static_cast<Visitor>(pick(1, 4));
+        r.fish = pick(1, 10);
+    } else if (r.what == Interruption::Flash) {
+        do r.column = pick(1, scheduleTeam_);
+        while (r.column == ownColumn());
+    }
+    log(std::to_string(now) + " at random:");
+    raise(r, interruptionName(static_cast<int>(r.what)));
+}
+
+void FishingGameLayer::begin(const Raised& r, std::uint32_t now) {
+    current_ = r.what;
+    currentSince_ = now;
+    const std::string at = std::to_string(now);
+    switch (r.what) {
+        case Interruption::None:
+            break;
+        case Interruption::Visit: {
+            if (!visit_) {
+                log(at + " no visitor can come here");
+                current_ = Interruption::None;
+                return;
+            }
+            lines_.add(sim_texts::kVisitorLines[static_cast<int>(r.buyer)]);
+            const std::vector<int> items = visit_->panel->items();
+            itemsBefore_ = static_cast<std::size_t>(std::count(items.begin(), items.end(), r.fish - 1));
+            chosen_.store(-1);
+            tally_.buyerVisits.push_back({r.buyer, r.fish, FishingTally::Sale::Open});
+            openBuyerDialog(*visit_, BuyerVisit{r.buyer, r.fish, true, 1},
+                            [this](int option) { chosen_.store(option); });
+            log(at + " buyer " + std::to_string(static_cast<int>(r.buyer)) + " asks for fish " +
+                std::to_string(r.fish));
+            break;
+        }
+        case Interruption::RewardBox:
+            rewardAnswered_ = false;
+            ++tally_.rewardBoxes;
+            log(at + " reward box");
+            break;
+        case Interruption::Flash: {
+            helpCast_ = false;
+            flashEnds_ = now + kFlashMs;
+            // Fish raised together flash together.
+            std::vector<int> columns{r.column};
+            while (!raised_.empty() && raised_.front().what == Interruption::Flash) {
+                columns.push_back(raised_.front().column);
+                raised_.pop_front();
+            }
+            for (int c : columns) {
+                if (mates_[static_cast<std::size_t>(c - 1)] == Mate::Flashing) continue;
+                mates_[static_cast<std::size_t>(c - 1)] = Mate::Flashing;
+                ++tally_.flashes;
+                log(at + " fish flashes at column " + std::to_string(c));
+            }
+            break;
+        }
+        case Interruption::Regroup:
+            ++tally_.regroupCalls;
+            lines_.add(t::kMsgRegroup, kRedInk);
+            fishingPanel_.setOpen(false);
+            log(at + " regroup called");
+            break;
+    }
+    changed();
+}
+
+void FishingGameLayer::stepInterruption(std::uint32_t now) {
+    const std::string at = std::to_string(now);
+    switch (current_) {
+        case Interruption::None:
+            return;
+        case Interruption::Visit: {
+            FishingTally::BuyerVisitRecord& v = tally_.buyerVisits.back();
+            const int option = chosen_.load();
+            if (option < 0) return;
+            if (option == 2) {
+                if (visit_->panel->shown()) return;  // the sale is under way
+                const std::vector<int> items = visit_->panel->items();
+                const auto left = static_cast<std::size_t>(std::count(items.begin(), items.end(), v.fish - 1));
+                v.outcome = left + 1 == itemsBefore_ ? FishingTally::Sale::Sold : FishingTally::Sale::ClosedUnsold;
+                log(at + (v.outcome == FishingTally::Sale::Sold ? " fish sold" : " panel closed without the sale"));
+            } else {
+                v.outcome = FishingTally::Sale::Declined;
+                log(at + " buyer declined");
+            }
+            endInterruption(now);
+            return;
+        }
+        case Interruption::RewardBox:
+            if (!rewardAnswered_) return;
+            ++tally_.rewardBoxesAnswered;
+            log(at + " reward box answered after " + std::to_string(now - currentSince_) + " ms");
+            endInterruption(now);
+            return;
+        case Interruption::Flash: {
+            bool open = false;
+            for (int k = 0; k < kTeamColumns; ++k) {
+                Mate& m = mates_[static_cast<std::size_t>(k)];
+                if (m == Mate::Helped && static_cast<std::int32_t>(now - landAt_[static_cast<std::size_t>(k)]) >= 0) {
+                    auto& lines = mateLines_[static_cast<std::size_t>(k)];
+                    if (!lines) {
+                        lines.emplace();
+                        for (int w = 0; w < kMaxLines - 1; ++w) lines->add(t::kMsgWelcome);
+                    }
+                    lines->add(t::kMsgMateLanded);
+                    m = Mate::Landed;
+                    log(at + " column " + std::to_string(k + 1) + " landed its fish");
+                    changed();
+                } else if (m == Mate::Flashing && static_cast<std::int32_t>(now - flashEnds_) >= 0) {
+                    m = Mate::Quiet;
+                    ++tally_.flashesUnhelped;
+                    log(at + " fish at column " + std::to_string(k + 1) + " went out unhelped");
+                    changed();
+                }
+                open = open || m == Mate::Flashing || m == Mate::Helped;
+            }
+            if (open) return;
+            // The flash is over: the portraits take no more clicks of the help.
+            for (Mate& m : mates_) m = Mate::Quiet;
+            endInterruption(now);
+            return;
+        }
+        case Interruption::Regroup:
+            if (!fishingPanel_.open()) return;
+            ++tally_.regroupsAnswered;
+            log(at + " regroup answered after " + std::to_string(now - currentSince_) + " ms");
+            endInterruption(now);
+            return;
+    }
+}
+
+void FishingGameLayer::endInterruption(std::uint32_t now) {
+    log(std::to_string(now) + " fishing goes on after the " + interruptionName(static_cast<int>(current_)));
+    current_ = Interruption::None;
+    pressedAt_.reset();
+    changed();
+}
+
+bool FishingGameLayer::mouse(ClientState& state, const MouseInput& input) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (current_ != Interruption::Flash) return false;
+    const auto portraitAt = [](Point p) {
+        for (int k = 0; k < kTeamColumns; ++k) {
+            const int px = kPortraitX[static_cast<std::size_t>(k)];
+            if (p.x >= px + kPortraitLeft && p.x < px + kPortraitRight && p.y >= kPortraitTop && p.y < kPortraitBottom)
+                return k + 1;
+        }
+        return 0;
+    };
+    if (input.action == MouseAction::LeftDown) {
+        if (portraitAt(input.at) == 0) return false;
+        pressedAt_ = input.at;
+        return true;
+    }
+    if (input.action != MouseAction::LeftUp || !pressedAt_) return false;
+    const int column = portraitAt(*pressedAt_);
+    pressedAt_.reset();
+    const std::string at = std::to_string(state.now);
+    Mate& m = mates_[static_cast<std::size_t>(column - 1)];
+    if (m == Mate::Helped || m == Mate::Landed) return true;  // the rod is handed over already
+    if (m == Mate::Quiet) {
+        tally_.helps.push_back({column, false});
+        log(at + " portrait " + std::to_string(column) + " clicked, no fish flashes there");
+        return true;
+    }
+    int lowest = 0;
+    for (int k = kTeamColumns; k >= 1; --k)
+        if (k != ownColumn() && mates_[static_cast<std::size_t>(k - 1)] == Mate::Flashing) lowest = k;
+    const bool right = column != ownColumn() && column == lowest && helpCast_ && fishingPanel_.toggleA() == 1;
+    tally_.helps.push_back({column, right});
+    m = Mate::Helped;
+    landAt_[static_cast<std::size_t>(column - 1)] = state.now + kLandMs;
+    log(at + " rod handed to column " + std::to_string(column) + (right ? "" : " (wrong)"));
+    changed();
+    return true;
 }
 
 std::uint32_t FishingGameLayer::randomMs(std::uint32_t low, std::uint32_t high) {
@@ -267,6 +543,30 @@ bool FishingGameLayer::step(ClientState& state) {
     }
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        if (meanGapMs_ > 0) {
+            if (nextRandomAt_ == 0) nextRandomAt_ = now + randomMs(meanGapMs_ / 2, meanGapMs_ * 3 / 2);
+            if (static_cast<std::int32_t>(now - nextRandomAt_) >= 0) {
+                raiseAtRandom(now);
+                nextRandomAt_ = now + randomMs(meanGapMs_ / 2, meanGapMs_ * 3 / 2);
+            }
+        }
+        if (phase_ == Phase::Idle && current_ == Interruption::None && !raised_.empty()) {
+            const Raised r = raised_.front();
+            raised_.pop_front();
+            begin(r, now);
+        }
+        if (current_ != Interruption::None) {
+            if (!casts.empty()) {
+                if (current_ == Interruption::Flash) {
+                    helpCast_ = true;
+                    log(std::to_string(now) + " cast goes to the mate");
+                } else {
+                    log(std::to_string(now) + " cast held: " + interruptionName(static_cast<int>(current_)));
+                }
+                casts.clear();
+            }
+            stepInterruption(now);
+        }
         // A cast starts a round only on the idle own spot; the casts of a round
         // under way change nothing.
         if (phase_ == Phase::Idle && !casts.empty() && team_.ownSpotIdle()) {
@@ -276,6 +576,7 @@ bool FishingGameLayer::step(ClientState& state) {
             next_ = 0;
             missedOne_ = false;
             ++tally_.started;
+            ++tally_.startedByKind[static_cast<std::size_t>(kind_)];
             phase_ = Phase::Biting;
             due_ = now + randomMs(kBiteMinMs, kBiteMaxMs);
             log(std::to_string(now) + " round " + std::to_string(tally_.started) + " " + roundKindName(kind_));
@@ -329,6 +630,25 @@ bool FishingGameLayer::step(ClientState& state) {
 
 void FishingGameLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (current_ == Interruption::RewardBox) {
+        // The fishing view and panel are gone; the team's screen shows.
+        canvas.fill(0, 0, 640, 480, kTeamScreenGround);
+        canvas.fill(kRewardBox.left, kRewardBox.top, kRewardBox.right, kRewardBox.bottom, kRewardBoxGround);
+        for (const MarkPixel& p : kTeamMark) canvas.set(p.at.x, p.at.y, p.colour);
+        return;
+    }
+    for (int k = 0; k < kTeamColumns; ++k) {
+        const auto& mate = mateLines_[static_cast<std::size_t>(k)];
+        if (mate) {
+            const auto& ml = mate->lines();
+            for (std::size_t i = 0; i < ml.size(); ++i)
+                drawMessageLine(canvas, panel_, 12 + kColumnPitch * k, viewTop_, static_cast<int>(i) + 1, ml[i].gbk,
+                                ml[i].ink);
+        }
+        if (mates_[static_cast<std::size_t>(k)] == Mate::Flashing)
+            for (const MarkPixel& p : kFlashPixels)
+                canvas.set(kPortraitX[static_cast<std::size_t>(k)] + p.at.x, p.at.y, p.colour);
+    }
     const auto& lines = lines_.lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int line = static_cast<int>(i) + 1;

@@ -5,9 +5,19 @@
 // by a deadline. All in time, the fish is caught (发现 and the result dialog);
 // a deadline missed, it escapes (the dot). Every round is written to the
 // layer's log and counted in its tally, for a judge of the program's answers.
+//
+// The game also interrupts the fishing: a buyer visits, the reward box asks
+// for an answer, a team-mate's fish flashes at its portrait, the leader calls
+// the team together. The game raises an interruption only between rounds: one
+// raised while a round is on waits for the round's end, and while one shows
+// a cast starts no round. So no round is cut short by an interruption, and
+// every round stays judged.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -15,6 +25,7 @@
 #include <vector>
 
 #include "platform/draw_panel.h"
+#include "sim/buyer_scenario.h"
 #include "sim/fishing_layers.h"
 
 namespace fr::sim {
@@ -33,7 +44,28 @@ struct FishingTally {
     // From a message's appearance to its expected states, one per expectation
     // reached (an expectation met already when it appears counts 0).
     std::vector<std::uint32_t> reactionsMs;
+    std::array<int, 8> startedByKind{};  // by RoundKind
+
+    // The interruptions and how the player met them.
+    enum class Sale { Open, Sold, Declined, ClosedUnsold };
+    struct BuyerVisitRecord {
+        Visitor buyer = Visitor::Bear;
+        int fish = 1;
+        Sale outcome = Sale::Open;
+    };
+    std::vector<BuyerVisitRecord> buyerVisits;
+    struct HelpRecord {
+        int column = 0;      // the portrait clicked, 1 to 5
+        bool right = false;  // the lowest flashing mate's, after a cast, toggle A at 1
+    };
+    std::vector<HelpRecord> helps;
+    int flashes = 0;          // team-mates' fish that flashed
+    int flashesUnhelped = 0;  // went out without help
+    int rewardBoxes = 0, rewardBoxesAnswered = 0;
+    int regroupCalls = 0, regroupsAnswered = 0;  // answered: the panel opened again
 };
+
+inline constexpr int kTeamColumns = 5;
 
 // The message area of one team column, four lines filled from the top; once
 // full, a new line enters at line 4 and the others move up.
@@ -70,16 +102,52 @@ public:
     void setDeadline(std::uint32_t ms);
     // Neutral lines the area holds before fishing starts.
     void writeWelcome(int lines);
-    // The leader's call to regroup: the red 鱼竿 message.
+    // The leader's call to regroup: the red 鱼竿 message, written at once.
     void callTeam();
+
+    // --- Interruptions -------------------------------------------------------
+    // Each waits for the round under way and for the interruption before it.
+    // The visitors' dialog, coloured text and selling panel (view unused).
+    void attachVisitLayers(const VisitLayers& layers);
+    // A buyer comes (遇到 and its name) and asks for fish (1 to 10).
+    void raiseBuyerVisit(Visitor buyer, int fish);
+    // The reward box: the fishing panel and view give way to the team's
+    // screen with its team mark until answerRewardBox.
+    void raiseRewardBox();
+    void answerRewardBox();
+    bool rewardBoxShown() const;
+    // A team-mate's fish flashes at the portrait of team column (1 to 5). A
+    // cast while it flashes goes to the mate; a click on the portrait then
+    // lands the mate's fish (收, in the mate's column) a little later. A fish
+    // that nobody helps goes out by itself.
+    void raiseFlashingFish(int column);
+    // The leader calls the team: the red 鱼竿 line, and the rods go away (the
+    // panel's draggable part closes) until the panel is opened again.
+    void raiseRegroupCall();
+    // Interruptions at random, on the game's seeded generator: buyers (when
+    // visit layers are attached), flashing fish of the mates in columns 1 to
+    // teamSize, regroup calls; about meanGapMs apart.
+    void scheduleInterruptions(std::uint32_t meanGapMs, int teamSize);
+    // True while an interruption shows or waits.
+    bool interrupted() const;
 
     FishingTally tally() const;
     bool roundOn() const;
 
     void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
     bool step(ClientState& state) override;
 
 private:
+    enum class Interruption { None, Visit, RewardBox, Flash, Regroup };
+    struct Raised {
+        Interruption what = Interruption::None;
+        Visitor buyer = Visitor::Bear;
+        int fish = 0;    // a visit's fish
+        int column = 0;  // a flash's column
+    };
+    enum class Mate { Quiet, Flashing, Helped, Landed };
+
     struct Message {
         const char* gbk;
         std::vector<int> expect;  // control states (1 to 7) the message calls for
@@ -92,6 +160,13 @@ private:
     void show(std::uint32_t now);
     void endRound(bool caught, std::uint32_t now);
     std::uint32_t randomMs(std::uint32_t low, std::uint32_t high);
+    // With mutex_ held.
+    void raise(Raised r, const char* what);
+    void begin(const Raised& r, std::uint32_t now);
+    void stepInterruption(std::uint32_t now);
+    void endInterruption(std::uint32_t now);
+    void raiseAtRandom(std::uint32_t now);
+    int ownColumn() const;
 
     DrawPanel& panel_;  // drawn with only on the client's thread
     int viewTop_;
@@ -116,6 +191,27 @@ private:
     std::uint32_t due_ = 0;      // when the current wait ends
     std::uint32_t shownAt_ = 0;  // when the current message appeared
     bool missedOne_ = false;
+
+    std::optional<VisitLayers> visit_;
+    std::deque<Raised> raised_;
+    Interruption current_ = Interruption::None;
+    std::uint32_t currentSince_ = 0;
+    // A visit: the fish's items in the panel when the buyer came, and the
+    // option chosen (told by the dialog, under its own lock).
+    std::size_t itemsBefore_ = 0;
+    std::atomic<int> chosen_{-1};
+    bool rewardAnswered_ = false;
+    // The flashing fish, per team column (index 0 for column 1).
+    std::array<Mate, kTeamColumns> mates_{};
+    std::array<std::uint32_t, kTeamColumns> landAt_{};
+    std::array<std::optional<MessageLines>, kTeamColumns> mateLines_;
+    bool helpCast_ = false;
+    std::uint32_t flashEnds_ = 0;
+    std::optional<Point> pressedAt_;  // a button pressed on a portrait
+    // The random schedule.
+    std::uint32_t meanGapMs_ = 0;
+    int scheduleTeam_ = 0;
+    std::uint32_t nextRandomAt_ = 0;
 };
 
 }  // namespace fr::sim

@@ -38,6 +38,7 @@ const char kMsgSplash[] = "水花溅起老高";
 const char kMsgFound[] = "发现一条大鱼";
 const char kMsgEscaped[] = "鱼儿溜走了";
 const char kMsgRegroup[] = "鱼竿收起来集合";
+const char kMsgMateLanded[] = "收线拉起一条大鱼";
 
 const char* const kVisitorLines[kVisitorCount] = {"遇到海边来客", "遇到大嘴熊", "遇到财主家丁", "遇到相府仆人",
                                                   "遇到宫延管事"};

@@ -44,6 +44,7 @@ extern const char kMsgSplash[];          // 水花溅起老高 (溅 third)
 extern const char kMsgFound[];           // 发现一条大鱼
 extern const char kMsgEscaped[];         // 鱼儿溜走了, after the dot
 extern const char kMsgRegroup[];         // 鱼竿收起来集合, in red
+extern const char kMsgMateLanded[];      // 收线拉起一条大鱼, a helped mate's catch
 
 // The message lines that announce the game's sudden visitors, in the order of
 // sim::Visitor: 遇到海边来客 遇到大嘴熊 遇到财主家丁 遇到相府仆人 遇到宫延管事

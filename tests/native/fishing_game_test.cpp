@@ -1,7 +1,9 @@
 // The program's fishing against the simulated game that judges every answer:
 // the game's message lines, each kind of round played through to the catch,
-// a miss letting the fish escape, and a team of three fishing for a long
-// simulated time with every round answered in time and right.
+// a miss letting the fish escape, a team of three fishing for a long
+// simulated time with every round answered in time and right, and the game's
+// interruptions met inside a session: buyers, the reward box, a mate's
+// flashing fish, the leader's regroup call.
 #include "sim/fishing_game.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +65,9 @@ TEST(FishingGameScreen, TheProgramReadsTheGamesMessagesInTheirCells) {
     EXPECT_FALSE(cellMasksEqual(w.captureLineCellMask(1, 1), s.masks.blank));
     game.callTeam();
     s.platform.sleep(20);
-    // The marks stand on glyph pixels of the game's font; the fake font's 竿
-    // has no ink at its mark, so only 鱼 and the two red pixels are checked.
+    // The marks stand on glyph pixels of the game's font: 鱼竿 still reads.
     EXPECT_TRUE(shows(1, 4, MessageChar::Fish));
+    EXPECT_TRUE(shows(2, 4, MessageChar::Rod));
     const DeviceContext dc = w.gameDc;
     EXPECT_EQ(s.platform.getPixel(dc, 12 + 3, 22 + 391), sim::bgr(0, 0, 248));
     EXPECT_EQ(s.platform.getPixel(dc, 12 + 14, 22 + 391), sim::bgr(0, 0, 248));
@@ -133,6 +135,107 @@ TEST(FishingGame, ATeamOfThreeAnswersEveryRoundOverALongSession) {
         "%u ms, p99 %u ms over %zu answers\n",
         kSessionMs / 1000, v.started, v.started / 3.0 / (kSessionMs / 3600000.0), v.caught, v.missed,
         v.reactionMedianMs, v.reactionP99Ms, v.reactions);
+}
+
+// --- Interruptions inside a session ------------------------------------------------
+
+// A team of three fishing on map 9; every round before, between and after the
+// interruptions must be answered in time and right.
+struct InterruptedTeam : ::testing::Test {
+    test::FishingSession s;
+    InterruptedTeam() {
+        s.addTeam({sim_texts::kDefaultNames[0], sim_texts::kDefaultNames[1], sim_texts::kDefaultNames[2]});
+    }
+    sim::FishingGameLayer& game(int k) { return *s.windows[static_cast<std::size_t>(k)].game; }
+    void expectEveryRoundAnswered() {
+        s.stop();
+        const test::SessionVerdict v = test::judge(s.tallies());
+        EXPECT_GE(v.caught, 6);
+        EXPECT_EQ(v.missed, 0);
+        EXPECT_EQ(v.answered, v.caught);
+        EXPECT_LE(v.started - v.caught, 3) << "only the rounds the stop cut short are left open";
+    }
+};
+
+TEST_F(InterruptedTeam, BuyersGetTheTickedFishAndTheOthersAreDeclined) {
+    using sim::Visitor;
+    using Sale = sim::FishingTally::Sale;
+    s.sellTo(Visitor::RichServant, 3);
+    s.sellTo(Visitor::MinisterServant, 9);  // ticked for this buyer, asked by another
+    s.runFor(20000);
+    game(0).raiseBuyerVisit(Visitor::RichServant, 3);  // 河蟹, ten clicks on the item
+    game(1).raiseBuyerVisit(Visitor::PalaceSteward, 9);
+    game(2).raiseBuyerVisit(Visitor::Bear, 2);  // 河虾, not ticked
+    s.runOn(60000);
+    const std::vector<Sale> expected{Sale::Sold, Sale::Declined, Sale::Declined};
+    for (int k = 0; k < 3; ++k) {
+        const auto visits = game(k).tally().buyerVisits;
+        ASSERT_EQ(visits.size(), 1u) << "window " << k;
+        EXPECT_EQ(visits[0].outcome, expected[static_cast<std::size_t>(k)]) << "window " << k;
+    }
+    EXPECT_EQ(s.buyersMishandled(), 0);
+    EXPECT_EQ(s.windows[0].visit.panel->items().size(), 19u) << "one 河蟹 left the panel";
+    EXPECT_EQ(s.windows[1].visit.panel->items().size(), 20u);
+    expectEveryRoundAnswered();
+}
+
+// The reward box hides the fishing panel and shows the team mark: the alarm
+// sounds until the player answers, then the fishing goes on.
+TEST_F(InterruptedTeam, TheRewardBoxSoundsTheAlarmUntilAnswered) {
+    s.runFor(20000);
+    game(2).raiseRewardBox();
+    ASSERT_TRUE(s.runUntil([&] { return game(2).rewardBoxShown(); }, 30000));
+    s.runOn(5000);
+    EXPECT_TRUE(s.platform.soundPlaying());
+    ASSERT_EQ(s.platform.soundLoops().size(), 1u);
+    EXPECT_FALSE(s.platform.beeps().empty()) << "the speaker as well";
+    EXPECT_TRUE(s.platform.soundStops().empty());
+    game(2).answerRewardBox();
+    s.runOn(3000);
+    EXPECT_FALSE(s.platform.soundPlaying());
+    EXPECT_EQ(s.platform.soundStops().size(), 1u);
+    EXPECT_EQ(game(2).tally().rewardBoxesAnswered, 1);
+    const int before = game(2).tally().caught;
+    s.runOn(40000);
+    EXPECT_GT(game(2).tally().caught, before) << "window 3 fishes again";
+    EXPECT_EQ(s.platform.soundLoops().size(), 1u);
+    expectEveryRoundAnswered();
+}
+
+// The leader's window sees two mates' fish flash: the help goes to the lower
+// column first, then the other; a member whose own fish flashes helps nobody.
+TEST_F(InterruptedTeam, FlashingFishAreHelpedLowerColumnFirstNeverTheOwn) {
+    s.state.settings.flashFishHelp.store(1);
+    s.runFor(20000);
+    game(0).raiseFlashingFish(3);
+    game(0).raiseFlashingFish(2);
+    game(1).raiseFlashingFish(2);  // window 2's own column
+    s.runOn(60000);
+    const auto helps = game(0).tally().helps;
+    ASSERT_EQ(helps.size(), 2u);
+    EXPECT_EQ(helps[0].column, 2);
+    EXPECT_EQ(helps[1].column, 3);
+    EXPECT_TRUE(helps[0].right && helps[1].right);
+    EXPECT_EQ(game(0).tally().flashesUnhelped, 0);
+    EXPECT_TRUE(game(1).tally().helps.empty());
+    EXPECT_EQ(game(1).tally().flashesUnhelped, 1);
+    EXPECT_FALSE(game(0).interrupted());
+    expectEveryRoundAnswered();
+}
+
+// The red 鱼竿 call is answered by the run loop's regroup: the panel is found
+// and opened again, the own column found, and fishing goes on.
+TEST_F(InterruptedTeam, ARegroupCallIsAnsweredAndFishingGoesOn) {
+    s.runFor(20000);
+    const int before = s.regroups();
+    game(1).raiseRegroupCall();
+    ASSERT_TRUE(s.runUntil([&] { return game(1).tally().regroupsAnswered == 1; }, 30000));
+    EXPECT_GT(s.regroups(), before);
+    const int caught = game(1).tally().caught;
+    s.runOn(30000);
+    EXPECT_GT(game(1).tally().caught, caught);
+    EXPECT_EQ(game(1).tally().regroupCalls, 1);
+    expectEveryRoundAnswered();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A fishing session on the fake desktop: teams of game windows that play the
 // simulated game's rounds, each with its worker running the program's fishing
-// loop on a run's thread, all on the shared fake clock. The team operations
-// still to be built are stood in for: the leader's preparation and the team's
+// loop on a run's thread, all on the shared fake clock. Each window also has
+// the visitors' dialog and selling panel, holding two of every fish. The team
+// operations are stood in for: the leader's preparation and the team's
 // regroup find the panel and the own column, the bag's item is always found.
 #pragma once
 
@@ -22,6 +23,7 @@
 #include "automation/workers.h"
 #include "game/bitmap_search.h"
 #include "platform/fake/fake_draw_panel.h"
+#include "sim/buyer_scenario.h"
 #include "sim/fake_game_host.h"
 #include "sim/fishing_game.h"
 #include "sim/recognition_layers.h"
@@ -33,11 +35,13 @@ public:
     using FishingWorker::FishingWorker;
     std::int32_t leaderPrepareFishing(std::int32_t) override { return syncTeam(); }
     std::int32_t syncTeam() override {
+        regroups.fetch_add(1);
         // The regroup starts the hour anew, as the team's real one does.
         regroupBaseTick = static_cast<std::int32_t>(platform().tickCount());
         return findFishingPanel(platform(), gameDc, viewTop, panelTop) ? locateOwnColumn() : 0;
     }
     std::int32_t useItemFromBag() override { return 1; }
+    std::atomic<int> regroups{0};
 };
 
 // What a judge makes of the games' tallies.
@@ -81,6 +85,7 @@ struct FishingSession {
         std::unique_ptr<FakeDrawPanel> gamePanel;  // the game's font, drawn on its client thread
         sim::FishingGameLayer* game = nullptr;
         sim::FishingPanelLayer* panel = nullptr;
+        sim::VisitLayers visit;
     };
 
     FakePlatform platform{Size{1920, 1080}};
@@ -122,6 +127,11 @@ struct FishingSession {
             client.addLayer(std::make_unique<sim::FishingPanelIconLayer>(Point{570, kPanelTop + 8}));
             client.addLayer(std::move(panel));
             client.addLayer(std::move(game));
+            std::vector<int> items;
+            for (int n = 0; n < 2; ++n)
+                for (int fish = 0; fish < 10; ++fish) items.push_back(fish);
+            w.visit = sim::addVisitorLayers(client, items);
+            w.game->attachVisitLayers(w.visit);
             const DeviceContext dc = platform.dcOf(w.window);
             state.gameWindowList.appendWith([&](auto& e) { e.store(w.window); });
             state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
@@ -160,12 +170,51 @@ struct FishingSession {
                 worker->runFishingLoop(index, map);
             });
         }
-        const std::uint32_t end = platform.tickCount() + ms;
-        while (static_cast<std::int32_t>(platform.tickCount() - end) < 0) platform.sleep(1000);
+        runOn(ms);
     }
 
     void stop() {
         if (state.run) state.run->stop();
+    }
+
+    // The user's choice in the main window: buyer (1 to 4) may have fish (1 to 10).
+    void sellTo(sim::Visitor buyer, int fish) {
+        state.fishSelection[static_cast<std::size_t>(10 * (static_cast<int>(buyer) - 1) + fish - 1)].store(2);
+    }
+    bool sellingWanted(const sim::FishingTally::BuyerVisitRecord& v) const {
+        return state.fishSelection[static_cast<std::size_t>(10 * (static_cast<int>(v.buyer) - 1) + v.fish - 1)]
+                   .load() == 2;
+    }
+    // Buyers whose visit ended otherwise than the fish selection asks: sold
+    // when ticked, declined when not.
+    int buyersMishandled() const {
+        int wrong = 0;
+        for (const Window& w : windows)
+            for (const auto& v : w.game->tally().buyerVisits)
+                if (v.outcome != (sellingWanted(v) ? sim::FishingTally::Sale::Sold : sim::FishingTally::Sale::Declined))
+                    ++wrong;
+        return wrong;
+    }
+    int regroups() const {
+        int n = 0;
+        for (const auto& w : workers) n += w->regroups.load();
+        return n;
+    }
+    // Lets the fake clock run for ms more, the workers going on.
+    void runOn(std::uint32_t ms) {
+        const std::uint32_t end = platform.tickCount() + ms;
+        while (static_cast<std::int32_t>(platform.tickCount() - end) < 0) platform.sleep(1000);
+    }
+    // Runs the clock on until done() holds, looking every second; false when
+    // it does not within limitMs.
+    template <typename Done>
+    bool runUntil(Done done, std::uint32_t limitMs) {
+        const std::uint32_t end = platform.tickCount() + limitMs;
+        while (!done()) {
+            if (static_cast<std::int32_t>(platform.tickCount() - end) >= 0) return false;
+            platform.sleep(1000);
+        }
+        return true;
     }
 
     std::vector<sim::FishingTally> tallies() const {
