@@ -22,6 +22,8 @@
 #include "automation/message_lines.h"
 #include "automation/run.h"
 #include "automation/workers.h"
+#include "game/bitmap_search.h"
+#include "game/screen_reading.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "platform/fake/fake_platform.h"
 #include "sim/fake_game_host.h"
@@ -34,6 +36,10 @@ namespace fr {
 namespace {
 
 constexpr int kTop = 22;  // the team view's and the fishing panel's top in every window
+// A team's preparation takes about 20 s of game time; well under the minute
+// the leader waits for a member that does not report, so a report that never
+// came shows as a preparation too slow.
+constexpr std::uint32_t kPreparationMs = 50000;
 
 struct TeamSession {
     struct Window {
@@ -276,7 +282,18 @@ TEST(TeamSession, ATeamGoesFromTheMapToFishingInItsOwnColumnsOnBothFishingMaps) 
         SCOPED_TRACE(c.map);
         TeamSession s(c.map, c.pair);
         s.addTeam(2);
+        s.platform.sleep(20);
+        // What the start checks in every window: no fishing panel, the team's marks.
+        for (const TeamSession::Window& w : s.windows) {
+            const DeviceContext dc = s.platform.dcOf(w.window);
+            std::int32_t viewTop = 0;
+            std::int32_t panelTop = 0;
+            EXPECT_FALSE(findFishingPanel(s.platform, dc, viewTop, panelTop));
+            EXPECT_TRUE(signatureMatches(s.platform, dc, kTeamMarkSignature));
+            EXPECT_EQ(isRegroupMarkerShown(s.platform, dc), 0);
+        }
         s.start();
+        ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 1; }, kPreparationMs)) << "not opened";
         // A few rounds in every window: each worker found its own column, or
         // it would read another's messages and miss its own rounds.
         ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(2); }, 240000)) << "not fishing";
@@ -366,7 +383,7 @@ TEST(TeamSession, ARegroupCalledWhileFishingBringsTheTeamBackWithoutAStaleCall) 
     ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(1); }, 240000)) << "not fishing";
     // The game calls the team together in every window while it fishes.
     s.model.callTeam();
-    ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 2; }, 240000)) << "not reopened";
+    ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 2; }, kPreparationMs)) << "not reopened";
     const std::vector<sim::FishingTally> reopened = s.tallies();
     ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(3, reopened); }, 240000)) << "not fishing again";
     s.stop();
