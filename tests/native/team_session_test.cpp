@@ -271,6 +271,15 @@ TEST(TeamModel, AWindowMakesTheTeamsChangesOnItsOwnFrames) {
     step(10);
     EXPECT_FALSE(member->fishingShown());
     EXPECT_EQ(team.regroups(), 1);
+
+    // A team that fishes from the start: its items are the fishing's own.
+    sim::TeamModel fishing(5);
+    auto first = fishing.addWindow({});
+    auto second = fishing.addWindow({});
+    fishing.openFishing();
+    first->step(frame);
+    EXPECT_TRUE(first->fishingShown());
+    EXPECT_FALSE(fishing.itemUsed(1, {0, 0})) << "kept: nothing to hand in while fishing";
 }
 
 TEST(TeamSession, ATeamGoesFromTheMapToFishingInItsOwnColumnsOnBothFishingMaps) {
