@@ -241,6 +241,11 @@ void OptionDialogLayer::setOnChosen(std::function<void(int)> onChosen) {
     onChosen_ = std::move(onChosen);
 }
 
+void OptionDialogLayer::setOnRouteAnswered(std::function<void()> onAnswered) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onRouteAnswered_ = std::move(onAnswered);
+}
+
 bool OptionDialogLayer::shown() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return dialog_.has_value();
@@ -293,6 +298,7 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
         return true;
     }
     log(chosen > 0 ? "option " + std::to_string(chosen) : std::string("closed without option"));
+    const bool routeAnswered = dialog_->routePair != 0;
     dialog_.reset();
     if (!followUps_.empty()) {
         dialog_ = followUps_.front();
@@ -301,6 +307,7 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
     }
     changed();
     if (onChosen_) onChosen_(std::max(chosen, 0));
+    if (routeAnswered && onRouteAnswered_) onRouteAnswered_();
     return true;
 }
 
@@ -734,6 +741,11 @@ void ItemBagLayer::ignoreUses(int clicks) {
     ignored_ = clicks;
 }
 
+void ItemBagLayer::setOnUse(std::function<bool()> onUse) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onUse_ = std::move(onUse);
+}
+
 Point ItemBagLayer::itemAt() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return itemAtLocked();
@@ -794,8 +806,12 @@ bool ItemBagLayer::mouse(ClientState&, const MouseInput& input) {
                 log("use ignored");
                 return true;
             }
-            --count_;
-            log("used, " + std::to_string(count_) + " left");
+            if (!onUse_ || onUse_()) {
+                --count_;
+                log("used, " + std::to_string(count_) + " left");
+            } else {
+                log("used, kept");
+            }
             if (boxes_) boxes_->show(0);
             changed();
         }

@@ -112,6 +112,9 @@ public:
     // dialog has closed; the game's reaction to it (a buyer opens its panel).
     // Called with the dialog's lock held: it must not call back into the dialog.
     void setOnChosen(std::function<void(int)> onChosen);
+    // Told when a route NPC's dialog has been answered and has closed (the
+    // team's side of the talk); called with the dialog's lock held, as above.
+    void setOnRouteAnswered(std::function<void()> onAnswered);
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
 
@@ -119,6 +122,7 @@ private:
     std::optional<Dialog> dialog_;
     std::deque<Dialog> followUps_;
     std::function<void(int)> onChosen_;
+    std::function<void()> onRouteAnswered_;
 };
 
 // The route NPC of a fishing map, drawn where the character's coordinates put
@@ -253,6 +257,10 @@ public:
     Point stripAt() const;
     // The next `clicks` right clicks on the item do nothing (the game was busy).
     void ignoreUses(int clicks);
+    // Decides each use of the item: true when the game takes it (one fewer),
+    // false when it stays. Without it every use takes one. Called with the
+    // bag's lock held: it must not call back into the bag.
+    void setOnUse(std::function<bool()> onUse);
     // The item's top-left pixel with the bag where it stands now.
     Point itemAt() const;
     void draw(Canvas& canvas, const ClientState& state) const override;
@@ -271,6 +279,7 @@ private:
     int ignored_ = 0;
     bool altDown_ = false;
     std::optional<Point> grab_;
+    std::function<bool()> onUse_;
 };
 
 }  // namespace fr::sim

@@ -1,0 +1,418 @@
+// A whole team against the simulated game, from the map to fishing: a leader
+// and two members, each window's worker running the program's own fishing
+// loop on the shared fake clock. The team's windows start without the fishing
+// panel (the team bar showing); the leader hands in its bag item, walks to the
+// route NPC and talks to it, the members answer its dialog, the leader walks
+// back and opens the team's fishing with its new item, and every window
+// fishes in its own column. Also the leader leaving its team, and a regroup
+// called in the middle of the fishing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "automation/automation_state.h"
+#include "automation/fishing_worker.h"
+#include "automation/message_lines.h"
+#include "automation/run.h"
+#include "automation/workers.h"
+#include "game/bitmap_search.h"
+#include "game/screen_reading.h"
+#include "platform/fake/fake_draw_panel.h"
+#include "platform/fake/fake_platform.h"
+#include "sim/fake_game_host.h"
+#include "sim/sim_texts.h"
+#include "sim/team_model.h"
+#include "sim/team_world.h"
+#include "tests/support/gbk.h"
+
+namespace fr {
+namespace {
+
+constexpr int kTop = 22;  // the team view's and the fishing panel's top in every window
+// A team's preparation takes about 20 s of game time; well under the minute
+// the leader waits for a member that does not report, so a report that never
+// came shows as a preparation too slow.
+constexpr std::uint32_t kPreparationMs = 50000;
+
+struct TeamSession {
+    struct Window {
+        WindowHandle window = 0;
+        std::string name;  // GBK
+        std::unique_ptr<FakeDrawPanel> gamePanel;
+        sim::TeamWindow layers;
+    };
+
+    explicit TeamSession(int fishingMap, int routePair = 1) : map(fishingMap), pair(routePair), model(fishingMap) {
+        state.cursorSignature.set({152, 240, 224, 176, 156, 88});
+    }
+    ~TeamSession() { stop(); }
+
+    // One team, leader first, side by side three to a row.
+    void addTeam(int members) {
+        std::vector<std::string> names;
+        for (int k = 0; k <= members; ++k) names.push_back(sim_texts::kDefaultNames[k]);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            Window w;
+            w.name = names[k];
+            const int slot = static_cast<int>(windows.size());
+            w.window = host.addGame(Point{640 * (slot % 3), 490 * (slot / 3)}, "s", names[k], std::to_string(slot + 1));
+            w.gamePanel = std::make_unique<FakeDrawPanel>();
+            sim::TeamWindowOptions o;
+            o.map = map;
+            o.names = names;
+            o.column = static_cast<int>(k);
+            o.panel = w.gamePanel.get();
+            o.viewTop = kTop;
+            o.panelTop = kTop;
+            o.routePair = pair;
+            o.seed = static_cast<std::uint32_t>(slot * 7919 + 17);
+            o.label = "w" + std::to_string(slot + 1);
+            o.sink = [this](const std::string& e) {
+                std::lock_guard<std::mutex> hold(journalMutex);
+                journalLines.push_back(e);
+            };
+            w.layers = sim::addTeamWindowLayers(host.game(w.window), model, o);
+            // Entered on the run's lists as the start enters a driven window.
+            platform.enableWindow(w.window, false);
+            const DeviceContext dc = platform.getWindowDc(w.window);
+            state.gameWindowList.appendWith([&](auto& e) { e.store(w.window); });
+            state.workerThreadList.appendWith([](auto& e) { e.store(kWorkerRunning); });
+            state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
+            state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
+            state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
+            state.actionOrders.appendWith([](auto& e) {
+                e.nextTicket.store(0);
+                e.serving.store(0);
+                e.round.store(0);
+            });
+            const std::string title = platform.windowTitle(w.window);
+            state.teamTitleList.appendWith([&](std::string& e) { e = title; });
+            state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+            windows.push_back(std::move(w));
+        }
+        state.teamTitleList.appendWith([](std::string& e) { e.clear(); });
+        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+    }
+
+    // Every window's worker: the program's fishing loop, then the release of
+    // a worker that ended by itself.
+    void start() {
+        platform.sleep(20);  // one frame shows the layers
+        state.run = std::make_unique<AutomationRun>(platform);
+        ended = std::vector<std::atomic<bool>>(windows.size() + 1);
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            workers.push_back(std::make_unique<FishingWorker>(WorkerContext{platform, state, masks, programPanel}));
+            FishingWorker* worker = workers.back().get();
+            const auto index = static_cast<std::int32_t>(i + 1);
+            state.run->startWorker(index, [this, worker, index] {
+                worker->runFishingLoop(index, map);
+                finishWorkerOnItsOwn(platform, state, index, nullptr);
+                ended[static_cast<std::size_t>(index)] = true;
+            });
+        }
+    }
+
+    // Lets the fake clock run until done() holds or limitMs have passed.
+    bool runUntil(const std::function<bool()>& done, std::uint32_t limitMs) {
+        const std::uint32_t end = platform.tickCount() + limitMs;
+        while (!done()) {
+            if (static_cast<std::int32_t>(platform.tickCount() - end) >= 0) return false;
+            platform.sleep(200);
+        }
+        return true;
+    }
+
+    void stop() { stopWorkerThreads(platform, state); }
+
+    bool everyWindowCaught(int rounds, const std::vector<sim::FishingTally>& since = {}) const {
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            const int before = since.empty() ? 0 : since[k].caught;
+            if (windows[k].layers.game->tally().caught - before < rounds) return false;
+        }
+        return true;
+    }
+    std::vector<sim::FishingTally> tallies() const {
+        std::vector<sim::FishingTally> out;
+        for (const Window& w : windows) out.push_back(w.layers.game->tally());
+        return out;
+    }
+    std::vector<std::string> journal() const {
+        std::lock_guard<std::mutex> hold(journalMutex);
+        return journalLines;
+    }
+    int countOf(const std::string& event) const {
+        int n = 0;
+        for (const std::string& line : journal()) n += line == event ? 1 : 0;
+        return n;
+    }
+
+    const int map;
+    const int pair;
+    FakePlatform platform{Size{1920, 1080}};
+    sim::TeamModel model;  // outlives the clients, whose layers report to it
+    sim::FakeGameHost host{platform};
+    AutomationState state;
+    FakeDrawPanel programPanel;
+    MessageMasks masks = buildMessageMasks(programPanel);
+    std::vector<Window> windows;
+    std::vector<std::unique_ptr<FishingWorker>> workers;
+    std::vector<std::atomic<bool>> ended;  // by worker index: ended by itself and released its window
+    mutable std::mutex journalMutex;
+    std::vector<std::string> journalLines;  // guarded by journalMutex
+};
+
+// Each event found after the one before it; gives the first that is missing.
+std::string missingInOrder(const std::vector<std::string>& journal, const std::vector<std::string>& events) {
+    std::size_t at = 0;
+    for (const std::string& e : events) {
+        while (at < journal.size() && journal[at].find(e) != 0) ++at;
+        if (at == journal.size()) return e;
+        ++at;
+    }
+    return "";
+}
+
+void expectFlagsClear(const AutomationState& state) {
+    for (std::size_t i = 1; i <= state.teamReadyFlags.size(); ++i)
+        EXPECT_EQ(state.teamReadyFlags.at(i).load(), 0) << "flag " << i;
+}
+
+// The team's rules by themselves, before a program meets them: only the
+// leader's new item used on the fishing spot opens the team's fishing, and
+// only once every member has handed its old item in.
+TEST(TeamModel, TheLeadersNewItemOnTheSpotOpensFishingOnceEveryMemberHasHandedIn) {
+    struct Case {
+        const char* name;
+        int map;
+        Point leaderAt;
+        bool secondMemberHandsIn;
+        bool opens;
+    } cases[] = {
+        {"all done", 9, {210, 65}, true, true},
+        {"on the other map's spot", 5, {64, 87}, true, true},
+        {"beside the spot", 9, {190, 64}, true, false},
+        {"a member has not reported", 9, {210, 65}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TeamModel team(c.map);
+        std::vector<std::unique_ptr<sim::TeamLayer>> windows;
+        for (int k = 0; k < 3; ++k) windows.push_back(team.addWindow({}));
+        EXPECT_TRUE(team.itemUsed(0, c.leaderAt)) << "the old item is handed in";
+        EXPECT_TRUE(team.itemUsed(1, c.leaderAt));
+        if (c.secondMemberHandsIn) {
+            EXPECT_TRUE(team.itemUsed(2, c.leaderAt));
+        }
+        team.routeDialogAnswered(0);
+        team.routeDialogAnswered(1);
+        EXPECT_FALSE(team.itemUsed(1, c.leaderAt)) << "a member's new item stays and opens nothing";
+        EXPECT_FALSE(team.fishing());
+        EXPECT_FALSE(team.itemUsed(0, c.leaderAt)) << "the new item stays";
+        EXPECT_EQ(team.fishing(), c.opens);
+        EXPECT_EQ(team.openings(), c.opens ? 1 : 0);
+    }
+}
+
+// The team's changes reach a window's own layers on its frames: the route
+// NPC's dialog in a member's window, the new item in its bag, the notice that
+// goes by itself, the fishing screens shown and hidden.
+TEST(TeamModel, AWindowMakesTheTeamsChangesOnItsOwnFrames) {
+    sim::TeamModel team(9);
+    sim::OptionDialogLayer dialogs;
+    sim::ItemBagLayer bag;
+    sim::MessageBoxLayer boxes;
+    sim::TeamModel::WindowParts parts;
+    parts.dialogs = &dialogs;
+    parts.bag = &bag;
+    parts.bagRow = 3;
+    parts.boxes = &boxes;
+    parts.routePair = 2;
+    auto leader = team.addWindow({});
+    auto member = team.addWindow(parts);
+    sim::ClientState frame;
+    frame.now = 1000;
+    const auto step = [&](std::uint32_t ms) {
+        frame.now += ms;
+        leader->step(frame);
+        member->step(frame);
+    };
+
+    team.regroupChosen(1);
+    step(10);
+    EXPECT_EQ(team.regroups(), 0) << "only the leader regroups";
+    EXPECT_TRUE(team.itemUsed(1, {0, 0}));
+    step(10);
+    EXPECT_EQ(boxes.places(), std::vector<int>{0}) << "the use is answered";
+    step(990);
+    EXPECT_EQ(boxes.places(), std::vector<int>{0});
+    step(10);
+    EXPECT_TRUE(boxes.places().empty()) << "the notice went by itself";
+
+    EXPECT_FALSE(dialogs.shown());
+    team.routeDialogAnswered(0);
+    step(10);
+    EXPECT_TRUE(dialogs.shown()) << "the NPC's dialog opens in the member's window";
+    team.routeDialogAnswered(1);
+    step(10);
+    EXPECT_EQ(bag.itemCount(), 1);
+    EXPECT_FALSE(member->fishingShown());
+    EXPECT_FALSE(team.itemUsed(0, {210, 65}));
+    step(10);
+    EXPECT_TRUE(member->fishingShown());
+    EXPECT_TRUE(leader->fishingShown());
+    team.regroupChosen(0);
+    step(10);
+    EXPECT_FALSE(member->fishingShown());
+    EXPECT_EQ(team.regroups(), 1);
+
+    // A team that fishes from the start: its items are the fishing's own.
+    sim::TeamModel fishing(5);
+    auto first = fishing.addWindow({});
+    auto second = fishing.addWindow({});
+    fishing.openFishing();
+    first->step(frame);
+    EXPECT_TRUE(first->fishingShown());
+    EXPECT_FALSE(fishing.itemUsed(1, {0, 0})) << "kept: nothing to hand in while fishing";
+}
+
+TEST(TeamSession, ATeamGoesFromTheMapToFishingInItsOwnColumnsOnBothFishingMaps) {
+    struct Case {
+        int map;
+        int pair;
+    } cases[] = {{9, 1}, {5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        TeamSession s(c.map, c.pair);
+        s.addTeam(2);
+        s.platform.sleep(20);
+        // What the start checks in every window: no fishing panel, the team's marks.
+        for (const TeamSession::Window& w : s.windows) {
+            const DeviceContext dc = s.platform.dcOf(w.window);
+            std::int32_t viewTop = 0;
+            std::int32_t panelTop = 0;
+            EXPECT_FALSE(findFishingPanel(s.platform, dc, viewTop, panelTop));
+            EXPECT_TRUE(signatureMatches(s.platform, dc, kTeamMarkSignature));
+            EXPECT_EQ(isRegroupMarkerShown(s.platform, dc), 0);
+        }
+        s.start();
+        ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 1; }, kPreparationMs)) << "not opened";
+        // A few rounds in every window: each worker found its own column, or
+        // it would read another's messages and miss its own rounds.
+        ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(2); }, 240000)) << "not fishing";
+
+        s.stop();
+
+        EXPECT_EQ(s.model.openings(), 1);
+        EXPECT_EQ(s.model.regroups(), 0);
+        for (const sim::FishingTally& t : s.tallies()) EXPECT_EQ(t.missed, 0);
+        EXPECT_TRUE(s.platform.messageBoxes().empty()) << s.platform.messageBoxes()[0].text;
+        expectFlagsClear(s.state);
+
+        const std::vector<std::string> journal = s.journal();
+        const std::string talk = "w1 npc: talk: pair " + std::to_string(c.pair);
+        // The leader: its item handed in, the walk by the overlay, F9 and the
+        // talk, then (once its members have answered) the walk back and the
+        // new item used on the fishing spot.
+        EXPECT_EQ(missingInOrder(journal, {"w1 bag: opened at", "w1 team: item handed in", "w1 bag: closed",
+                                           "w1 overlay: click map point", "w1 walk: stopped at", "w1 npc: F9", talk,
+                                           "w1 team: talked to the route NPC", "w1 overlay: click map point",
+                                           "w1 walk: stopped at", "w1 team: item used on the fishing spot",
+                                           "w1 team: fishing shown"}),
+                  "");
+        for (const char* member : {"w2", "w3"}) {
+            const std::string m = member;
+            SCOPED_TRACE(m);
+            // Each member: its item handed in (its report), the route NPC's
+            // dialog answered with the new item, the panel, the item again.
+            EXPECT_EQ(missingInOrder(journal, {m + " team: item handed in", "w1 team: talked to the route NPC",
+                                               m + " team: route dialog opened", m + " dialog: option 1",
+                                               m + " team: route dialog answered, new item",
+                                               "w1 team: item used on the fishing spot", m + " team: fishing shown",
+                                               m + " team: item used, kept", m + " bag: closed", m + " panel: cast"}),
+                      "");
+        }
+    }
+}
+
+TEST(TeamSession, MembersWhoseLeaderLeftStopWithTheirMessageAndGiveTheirWindowsBack) {
+    enum class Close { Answered, ByTheStop };
+    for (Close close : {Close::Answered, Close::ByTheStop}) {
+        SCOPED_TRACE(close == Close::Answered ? "answered" : "by the stop");
+        TeamSession s(9);
+        s.addTeam(2);
+        s.start();
+        // Both members have reported and watch their windows.
+        ASSERT_TRUE(s.runUntil([&] { return s.model.handedIn() == 2; }, 30000));
+        s.platform.sleep(1000);
+        s.model.leaderLeaves();
+        ASSERT_TRUE(s.runUntil([&] { return s.platform.messageBoxes().size() >= 2; }, 10000));
+        std::vector<std::string> texts;
+        for (const FakeMessageBox& box : s.platform.messageBoxes()) {
+            texts.push_back(box.text);
+            EXPECT_EQ(box.caption, testing::gbk("信息："));
+        }
+        for (int k : {1, 2}) {
+            const std::string want = testing::gbk("队长已脱离队伍，【") + s.windows[static_cast<std::size_t>(k)].name +
+                                     testing::gbk("】窗口已停止钓鱼。");
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), want), 1) << k;
+        }
+        EXPECT_FALSE(s.ended[2] || s.ended[3]) << "the workers wait for their boxes";
+
+        if (close == Close::Answered) {
+            s.platform.answerMessageBoxes();
+            ASSERT_TRUE(s.runUntil([&] { return s.ended[2] && s.ended[3]; }, 10000));
+            for (std::size_t i : {2u, 3u}) {
+                EXPECT_EQ(s.state.gameWindowList.at(i).load(), 0u) << i;
+                EXPECT_EQ(s.state.windowDcList.at(i).load(), 0u) << i;
+                EXPECT_TRUE(s.platform.isWindowEnabled(s.windows[i - 1].window)) << i;
+            }
+            EXPECT_NE(s.state.gameWindowList.at(1).load(), 0u) << "the leader goes on";
+            EXPECT_EQ(s.platform.openDcCount(), 1);
+        }
+        s.stop();
+        EXPECT_EQ(s.platform.openDcCount(), 0);
+        for (const FakeMessageBox& box : s.platform.messageBoxes()) EXPECT_FALSE(box.open);
+        if (close == Close::ByTheStop) {
+            EXPECT_FALSE(s.ended[2] || s.ended[3]) << "the stop ended them, not themselves";
+        }
+    }
+}
+
+TEST(TeamSession, ARegroupCalledWhileFishingBringsTheTeamBackWithoutAStaleCall) {
+    TeamSession s(5, 2);
+    s.addTeam(2);
+    s.start();
+    ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(1); }, 240000)) << "not fishing";
+    // The game calls the team together in every window while it fishes.
+    s.model.callTeam();
+    ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 2; }, kPreparationMs)) << "not reopened";
+    const std::vector<sim::FishingTally> reopened = s.tallies();
+    ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(3, reopened); }, 240000)) << "not fishing again";
+    s.stop();
+
+    // One regroup: a call left standing would have sent the members back to
+    // their bags after the reopening.
+    EXPECT_EQ(s.model.regroups(), 1);
+    EXPECT_EQ(s.model.openings(), 2);
+    expectFlagsClear(s.state);
+    for (const char* w : {"w1", "w2", "w3"}) EXPECT_EQ(s.countOf(std::string(w) + " team: item handed in"), 2) << w;
+    const std::vector<sim::FishingTally> now = s.tallies();
+    for (std::size_t k = 0; k < now.size(); ++k) EXPECT_EQ(now[k].missed, reopened[k].missed) << k;
+    EXPECT_TRUE(s.platform.messageBoxes().empty());
+    EXPECT_EQ(missingInOrder(s.journal(), {"w1 team: the team called together", "w1 team: team menu opened",
+                                           "w1 team: regroup chosen", "w2 team: fishing closed by the leader's call",
+                                           "w3 team: fishing closed by the leader's call", "w2 team: item handed in",
+                                           "w1 npc: talk: pair 2", "w2 dialog: option 1",
+                                           "w1 team: item used on the fishing spot", "w3 team: fishing shown"}),
+              "");
+}
+
+}  // namespace
+}  // namespace fr
