@@ -1,6 +1,6 @@
 #include "sim/fishing_scenario.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <utility>
