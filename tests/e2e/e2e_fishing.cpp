@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,10 +81,11 @@ std::map<std::string, WindowJournal> readJournal(const std::string& path, std::v
         WindowJournal& w = out[line.substr(5, fishing - 5)];
         const std::string event = line.substr(fishing + 9);
         const auto has = [&](const char* s) { return event.find(s) != std::string::npos; };
+        const auto round = event.find(" round ");
         if (has(" round over"))
             ++w.over;
-        else if (has(" round "))
-            ++w.started;
+        else if (round != std::string::npos && std::isdigit(static_cast<unsigned char>(event[round + 7])))
+            ++w.started;  // "round N KIND"; an interruption also "waits for the round under way"
         if (has(" missed")) ++w.missed;
         if (has(" escaped")) ++w.escaped;
         if (has(" caught")) ++w.caught;
