@@ -4,7 +4,7 @@
 # session (WINEPREFIX and DISPLAY set, as scripts/with-wine.sh does).
 #   with_gamesim.sh GAMESIM_EXE E2E_EXE [GAMESIM OPTIONS...]
 # FR_E2E_SECONDS: how long the program may run (90 s unless set); gamesim
-# lives 10 s longer.
+# lives 10 s longer. FR_E2E_KEEP: where the journals of failed runs are kept.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 gamesim="$1"
@@ -33,5 +33,9 @@ for _ in $(seq 1 50); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; don
 if [ "$rc" != 0 ]; then
   echo "--- gamesim output"; cat gamesim.out || true
   echo "--- journal (last 40 lines)"; tail -n 40 journal.txt || true
+  # FR_E2E_KEEP: a directory that keeps the whole journal of a failed run.
+  if [ -n "${FR_E2E_KEEP:-}" ]; then
+    mkdir -p "$FR_E2E_KEEP" && cp journal.txt "$FR_E2E_KEEP/journal-$(date +%H%M%S)-$$.txt" || true
+  fi
 fi
 exit "$rc"
