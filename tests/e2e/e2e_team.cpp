@@ -14,7 +14,9 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -127,11 +129,49 @@ std::vector<std::string> askReports(const std::string& path, std::size_t seen) {
     return {};
 }
 
+// Which window is in front, logged when it changes: keys reach only the
+// foreground window's thread, so a stall of the bag's Alt+E shows here.
+class ForegroundLog {
+public:
+    ForegroundLog() : thread_([this] { run(); }) {}
+    ~ForegroundLog() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    void run() {
+        HWND last = reinterpret_cast<HWND>(-1);
+        while (!done_) {
+            const HWND fg = GetForegroundWindow();
+            if (fg != last) {
+                char cls[64] = "";
+                char title[64] = "";
+                DWORD pid = 0;
+                if (fg != nullptr) {
+                    GetClassNameA(fg, cls, sizeof cls);
+                    GetWindowTextA(fg, title, sizeof title);
+                    GetWindowThreadProcessId(fg, &pid);
+                }
+                std::printf("t=%lu foreground %lu pid=%lu class=%s enabled=%d\n", GetTickCount(),
+                            static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(fg)), pid, cls,
+                            fg != nullptr && IsWindowEnabled(fg) ? 1 : 0);
+                std::fflush(stdout);
+                last = fg;
+            }
+            Sleep(50);
+        }
+    }
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string journal = argv[1];
+    ForegroundLog foreground;
     Win32Platform p;
     AutomationState state;
     Win32DrawPanel drawPanel;
