@@ -9,7 +9,8 @@
 
 namespace fr {
 
-// SetForegroundWindow, then true only when the window is the foreground window.
+// SetForegroundWindow, then true only when the window is the foreground window
+// within 100 ms.
 bool bringToForegroundForKeys(Platform& p, WindowHandle window);
 
 }  // namespace fr

@@ -85,6 +85,7 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         Point opensAt;
         bool dragged;
         int refusals = 0;  // foreground switches that another program wins
+        std::uint32_t landsAfterMs = 0;
     } cases[] = {
         // clang-format off
         {"already at home", true, {128, 16}, false},
@@ -93,6 +94,7 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         {"at the search's far corner", false, {178, 66}, true},
         {"up at the client area's top", false, {78, 0}, true},
         {"the switch refused twice: no key until it holds", false, {128, 16}, false, 2},
+        {"the switch lands 30 ms late: keys on the first try", false, {128, 16}, false, 0, 30},
         // clang-format on
     };
     // Another program's window, in the foreground at the start of each case.
@@ -108,12 +110,18 @@ TEST_F(BagFixture, OpensAndIsDraggedHomeByAGripLeftOfItsStrip) {
         const int keysBefore = keys;
         platform.setForegroundWindow(other);
         platform.refusals = c.refusals;
+        platform.landsAfterMs = c.landsAfterMs;
         strayKeys = 0;
         mouse.clear();
 
+        const std::uint32_t begun = platform.tickCount();
         openItemBagAtHome(platform, state, window, dc);
+        platform.landsAfterMs = 0;
 
         EXPECT_TRUE(bag->shown()) << c.name;
+        if (c.refusals == 0 && !c.dragged) {
+            EXPECT_LT(platform.tickCount() - begun, 1000u) << c.name << ": opened by the first Alt+E";
+        }
         EXPECT_EQ(bag->stripAt(), (Point{128, 16})) << c.name;
         EXPECT_TRUE(isBagAtHome(platform, dc)) << c.name;
         EXPECT_EQ(strayKeys, 0) << c.name << ": every key went into the game";

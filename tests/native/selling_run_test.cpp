@@ -171,7 +171,8 @@ TEST(SellingRun, AtTheSpotAltHAndF9FollowAtOnceIntoTheForegroundWindow) {
         ASSERT_EQ(keys.size(), kDisplayKeys.size());
         const auto moves = w.entries(sim::JournalEntry::Kind::Mouse, kWmMouseMove);
         ASSERT_FALSE(moves.empty());
-        EXPECT_EQ(keys[0].time - moves.front().time, 100u + 100u * static_cast<unsigned>(refusals));
+        // A refused switch costs its 100 ms of checks and the 100 ms before the next try.
+        EXPECT_EQ(keys[0].time - moves.front().time, 100u + 200u * static_cast<unsigned>(refusals));
         EXPECT_LE(keys[1].time - keys[0].time, 100u) << "Alt held 0 to 100 ms before H";
         EXPECT_EQ(keys[4].time, keys[5].time) << "F9 pressed and released at once";
         EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
