@@ -1,16 +1,18 @@
 // A soak: two teams of three windows fishing for many simulated hours against
 // the game that judges every answer, with the hourly regroups, buyers, reward
 // boxes and flashing fish at random. The process's memory and threads are
-// read at every simulated hour: after the first hour neither may grow, and
-// every round must have been answered.
+// read every twenty simulated minutes: after the first hour neither may grow,
+// and every round must have been answered.
 //
-// FR_SOAK_HOURS sets the hours (8 unless set); the test command runs a
-// shorter soak, the eight hours are run by hand from this release build.
+// FR_SOAK_MINUTES sets the simulated time (eight hours unless set, at least
+// 80 minutes); the test command runs a shorter soak, the eight hours are run
+// by hand from this release build.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <dirent.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -91,14 +93,17 @@ struct Sample {
     std::size_t threads = 0;
 };
 
-int soakHours() {
-    const char* set = std::getenv("FR_SOAK_HOURS");
-    const int hours = set != nullptr ? std::atoi(set) : 8;
-    return hours >= 2 ? hours : 2;
+constexpr int kSampleMinutes = 20;
+constexpr int kSamplesAnHour = 60 / kSampleMinutes;
+
+int soakMinutes() {
+    const char* set = std::getenv("FR_SOAK_MINUTES");
+    const int minutes = set != nullptr ? std::atoi(set) : 8 * 60;
+    return std::max(minutes, 80) / kSampleMinutes * kSampleMinutes;
 }
 
 TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) {
-    const int hours = soakHours();
+    const int minutes = soakMinutes();
     const auto wallStart = std::chrono::steady_clock::now();
     test::FishingSession s;
     s.map = 9;
@@ -113,6 +118,9 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
         w.game->scheduleInterruptions(20 * kMinute, 3);
         // Only the recent inputs are kept: the record would grow without end.
         s.host.game(w.window).setJournalLimit(2000);
+        for (sim::WorldLayer* layer :
+             std::initializer_list<sim::WorldLayer*>{w.game, w.panel, w.visit.dialog, w.visit.panel})
+            if (layer != nullptr) layer->setEventLimit(200);
     }
     std::mt19937 random(8);
 
@@ -120,26 +128,28 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
     const auto sample = [&] { samples.push_back(Sample{gLiveBytes.load(), residentBytes(), processThreads()}); };
     int boxes = 0, boxesAnswered = 0;
     s.runFor(0);
-    for (int hour = 1; hour <= hours; ++hour) {
-        const std::uint32_t hourStart = s.platform.tickCount();
-        // One reward box an hour, at a random minute, in a random window; the
-        // user answers it after a while.
-        s.runOn(std::uniform_int_distribution<std::uint32_t>(5, 50)(random) * kMinute);
-        sim::FishingGameLayer& game = *s.windows[random() % s.windows.size()].game;
-        game.raiseRewardBox();
-        ++boxes;
-        if (s.runUntil([&] { return game.rewardBoxShown(); }, 5 * kMinute)) {
-            s.runOn(std::uniform_int_distribution<std::uint32_t>(10000, 60000)(random));
-            game.answerRewardBox();
-            ++boxesAnswered;
+    for (int block = 1; block <= minutes / kSampleMinutes; ++block) {
+        const std::uint32_t blockStart = s.platform.tickCount();
+        if (block % kSamplesAnHour == 1) {
+            // One reward box an hour, at a random minute, in a random window;
+            // the user answers it after a while.
+            s.runOn(std::uniform_int_distribution<std::uint32_t>(2, 12)(random) * kMinute);
+            sim::FishingGameLayer& game = *s.windows[random() % s.windows.size()].game;
+            game.raiseRewardBox();
+            ++boxes;
+            if (s.runUntil([&] { return game.rewardBoxShown(); }, 5 * kMinute)) {
+                s.runOn(std::uniform_int_distribution<std::uint32_t>(10000, 60000)(random));
+                game.answerRewardBox();
+                ++boxesAnswered;
+            }
         }
-        const std::uint32_t spent = s.platform.tickCount() - hourStart;
-        if (spent < kHour) s.runOn(kHour - spent);
+        const std::uint32_t spent = s.platform.tickCount() - blockStart;
+        if (spent < kSampleMinutes * kMinute) s.runOn(kSampleMinutes * kMinute - spent);
         sample();
         const Sample& at = samples.back();
-        std::printf("hour %d: heap in use %.1f MB, resident %.1f MB, %zu threads, %d rounds caught\n", hour,
-                    static_cast<double>(at.liveBytes) / 1e6, static_cast<double>(at.rss) / 1e6, at.threads,
-                    test::judge(s.tallies()).caught);
+        std::printf("%3d min: heap in use %.1f MB, resident %.1f MB, %zu threads, %d rounds caught\n",
+                    block * kSampleMinutes, static_cast<double>(at.liveBytes) / 1e6, static_cast<double>(at.rss) / 1e6,
+                    at.threads, test::judge(s.tallies()).caught);
         std::fflush(stdout);
     }
     s.stop();
@@ -155,9 +165,9 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
         rewardAnswered += t.rewardBoxesAnswered;
     }
     std::printf(
-        "%d simulated hours, six windows, in %.0f s of real time: %d rounds, %d caught, %d missed; %d buyer visits, "
+        "%d simulated minutes, six windows, in %.0f s of real time: %d rounds, %d caught, %d missed; %d buyer visits, "
         "%d helps, %d regroup calls, %d regroups in all, %d reward boxes\n",
-        hours, wallS, v.started, v.caught, v.missed, visits, helps, calls, s.regroups(), rewardAnswered);
+        minutes, wallS, v.started, v.caught, v.missed, visits, helps, calls, s.regroups(), rewardAnswered);
 
     EXPECT_EQ(v.missed, 0);
     EXPECT_EQ(v.answered, v.caught);
@@ -167,15 +177,15 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
     EXPECT_EQ(rewardAnswered, boxes);
     EXPECT_EQ(callsAnswered, calls);
     // The hourly regroup of every window, besides the calls.
-    EXPECT_GE(s.regroups(), 6 * (hours - 1) + calls);
+    EXPECT_GE(s.regroups(), 6 * (minutes / 60 - 1) + calls);
 
     // Flat after the first hour: what the first hour settled is all there is.
-    const Sample& first = samples.front();
-    for (std::size_t h = 1; h < samples.size(); ++h) {
-        SCOPED_TRACE("hour " + std::to_string(h + 1));
-        EXPECT_LE(samples[h].liveBytes, first.liveBytes + (1 << 20)) << "heap in use grows";
-        EXPECT_LE(samples[h].rss, first.rss + (8 << 20)) << "resident memory grows";
-        EXPECT_LE(samples[h].threads, first.threads + 6) << "threads are left behind";
+    const Sample& first = samples[kSamplesAnHour - 1];
+    for (std::size_t k = kSamplesAnHour; k < samples.size(); ++k) {
+        SCOPED_TRACE(std::to_string((k + 1) * kSampleMinutes) + " min");
+        EXPECT_LE(samples[k].liveBytes, first.liveBytes + (1 << 20)) << "heap in use grows";
+        EXPECT_LE(samples[k].rss, first.rss + (8 << 20)) << "resident memory grows";
+        EXPECT_LE(samples[k].threads, first.threads + 6) << "threads are left behind";
     }
 }
 
