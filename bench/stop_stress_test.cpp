@@ -303,7 +303,6 @@ struct Scene {
     // user-interface thread.
     void start() {
         inside.begun.store(0);
-        startedAt = platform.tickCount();
         startAutomation(*services);
     }
     void stop() {
@@ -378,7 +377,6 @@ struct Scene {
     WindowHandle sellerWindow = 0;
     sim::SellingLayers selling;
     std::unique_ptr<AutomationServices> services;
-    std::uint32_t startedAt = 0;
     int resultDialogsClosed = 0;
 };
 
