@@ -641,15 +641,18 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
 // other windows go on answering their rounds, and the stop still ends
 // everything at once.
 TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverything) {
-    enum class Fault { Hung, Closed, CursorHidden, Covered };
+    enum class Fault { Hung, HungAtTheStop, Closed, CursorHidden, Covered };
     struct Case {
         const char* name;
         Fault fault;
+        std::uint32_t stopBoundMs;  // fake time the stop may take
     } cases[] = {
-        {"its thread answers nothing for ten seconds", Fault::Hung},
-        {"closed while driven", Fault::Closed},
-        {"the cursor hidden for a minute", Fault::CursorHidden},
-        {"its view covered", Fault::Covered},
+        {"its thread answers nothing for ten seconds", Fault::Hung, 1000},
+        // The stop's button-up to it waits out the message's bound once.
+        {"its thread answers nothing when the stop comes", Fault::HungAtTheStop, kMouseMessageTimeoutMs + 1000},
+        {"closed while driven", Fault::Closed, 1000},
+        {"the cursor hidden for a minute", Fault::CursorHidden, 1000},
+        {"its view covered", Fault::Covered, 1000},
     };
     constexpr int kFaulty = 4;  // the second team's first member
     for (const Case& c : cases) {
@@ -675,9 +678,12 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
         WindowHandle cover = 0;
         switch (c.fault) {
             case Fault::Hung:
+            case Fault::HungAtTheStop:
                 s.platform.window(w).hung = true;
+                // Each of the others lands a round while it hangs.
                 s.runUntil([] { return false; }, 10000);
-                s.platform.window(w).hung = false;
+                EXPECT_TRUE(everyOtherCaught(caught, 1)) << "the others wait for the hung window";
+                if (c.fault == Fault::Hung) s.platform.window(w).hung = false;
                 break;
             case Fault::Closed:
                 s.host.close(w);
@@ -698,11 +704,13 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
 
         const std::uint32_t before = s.platform.tickCount();
         s.stop();
-        EXPECT_LT(s.platform.tickCount() - before, 1000u) << "End stops everything at once";
+        const std::uint32_t stopMs = s.platform.tickCount() - before;
+        EXPECT_LT(stopMs, c.stopBoundMs) << "End stops everything at once";
+        if (c.fault == Fault::HungAtTheStop) s.platform.window(w).hung = false;
         EXPECT_EQ(wrongAfterStop(s, threadsBefore), "");
         if (cover != 0) s.platform.destroyWindow(cover);
-        std::printf("%s: the faulty window caught %d rounds more, the others %d\n", c.name,
-                    s.game(kFaulty).tally().caught - caught[kFaulty],
+        std::printf("%s: stopped in %u ms fake; the faulty window caught %d rounds more, the others %d\n", c.name,
+                    stopMs, s.game(kFaulty).tally().caught - caught[kFaulty],
                     s.caught() - s.game(kFaulty).tally().caught -
                         (std::accumulate(caught.begin(), caught.end(), 0) - caught[kFaulty]));
     }
