@@ -119,7 +119,7 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
         // Only the recent inputs are kept: the record would grow without end.
         s.host.game(w.window).setJournalLimit(2000);
         for (sim::WorldLayer* layer :
-             std::initializer_list<sim::WorldLayer*>{w.game, w.panel, w.visit.dialog, w.visit.panel})
+             std::initializer_list<sim::WorldLayer*>{w.game, w.panel, w.view, w.visit.dialog, w.visit.panel})
             if (layer != nullptr) layer->setEventLimit(200);
     }
     std::mt19937 random(8);

@@ -494,6 +494,7 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
     std::array<int, kPhases> hits{};
     double worstRealMs = 0;
     std::uint32_t worstFakeMs = 0;
+    std::string worstAt;  // the phases of the slowest stop
     int restarts = 0, freshScenes = 0, repeatedStarts = 0, notReusedAfterAWorkersEnd = 0;
     const auto wallStart = std::chrono::steady_clock::now();
 
@@ -587,7 +588,11 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
         worstRealMs =
             std::max(worstRealMs,
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realBefore).count());
-        worstFakeMs = std::max(worstFakeMs, s.platform.tickCount() - fakeBefore);
+        if (s.platform.tickCount() - fakeBefore > worstFakeMs) {
+            worstFakeMs = s.platform.tickCount() - fakeBefore;
+            worstAt.clear();
+            for (Phase p : at) worstAt += std::string(" (") + phaseName(p) + ")";
+        }
         ++stops;
         const std::string wrong = wrongAfterStop(s, threadsBefore);
         ASSERT_EQ(wrong, "") << "phases at the stop: " << at.size();
@@ -632,6 +637,7 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
         std::printf("  %-24s %4d stops\n", phaseName(static_cast<Phase>(k)), hits[static_cast<std::size_t>(k)]);
         EXPECT_GE(hits[static_cast<std::size_t>(k)], 5) << phaseName(static_cast<Phase>(k));
     }
+    std::printf("  the slowest stop came in%s\n", worstAt.c_str());
     std::printf("  result dialogs the user closed before a start: %d\n", resultDialogsClosed);
     for (const auto& [text, n] : warnings) std::printf("  warning shown %d times: %s\n", n, text.c_str());
     EXPECT_LT(worstFakeMs, 1000u) << "End stops everything at once";
