@@ -28,6 +28,10 @@ cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release -DFENNRAKE_TESTS=O
 cmake --build build/native-release -j "$jobs"
 step "two-hour fishing sessions with interruptions (release build)"
 build/native-release/bench/fr_release_session
+step "a thousand stops at random moments, faults of the game and the desktop (release build)"
+build/native-release/bench/fr_release_stops
+step "a soak of six windows, 80 simulated minutes (release build; eight hours by hand without FR_SOAK_MINUTES)"
+FR_SOAK_MINUTES=80 build/native-release/bench/fr_release_soak
 
 step "win32 build (i686, the product)"
 cmake -S . -B build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \

@@ -34,6 +34,7 @@ FakeGameHost::~FakeGameHost() {
     platform_.removeTimeListener(timeListener_);
     platform_.setReadHook(nullptr);
     for (auto& [window, hosted] : games_) {
+        if (hosted.closed) continue;
         platform_.destroyWindow(hosted.window);
         platform_.destroyWindow(hosted.chat);
     }
@@ -91,6 +92,17 @@ WindowHandle FakeGameHost::cover(WindowHandle window) {
 
 // Through the desktop's read hook, under its lock like the reads, so the two
 // locks are always taken desktop first, then game.
+void FakeGameHost::close(WindowHandle window) {
+    auto it = games_.find(window);
+    if (it == games_.end()) return;
+    // Under the desktop's lock, so no read redraws the window as it goes.
+    platform_.withDesktopLocked([&] {
+        it->second.closed = true;
+        platform_.destroyWindow(it->second.window);
+        platform_.destroyWindow(it->second.chat);
+    });
+}
+
 void FakeGameHost::refresh() {
     platform_.refreshPixels();
 }
@@ -101,6 +113,7 @@ HostView FakeGameHost::viewOf(WindowHandle window) {
 
 void FakeGameHost::redrawStale() {
     for (auto& [window, hosted] : games_) {
+        if (hosted.closed) continue;
         const std::uint64_t revision = hosted.game->revision();
         if (revision == hosted.drawnRevision) continue;
         Canvas canvas{kClientWidth, kClientHeight, hosted.frame.data()};

@@ -37,6 +37,9 @@ public:
     void minimise(WindowHandle window, bool minimised = true);
     // A plain window above the game's client area; gives its handle.
     WindowHandle cover(WindowHandle window);
+    // The game closes its window and chat window, as when its client ends; the
+    // game itself stays for the test to read, no longer drawn.
+    void close(WindowHandle window);
 
     // Brings the window pixels up to date (reads do it by themselves).
     void refresh();
@@ -48,6 +51,7 @@ private:
         std::unique_ptr<GameClient> game;
         std::vector<ColorRef> frame;
         std::uint64_t drawnRevision = 0;
+        bool closed = false;  // under the desktop's lock, where the read hook runs
     };
 
     HostView viewOf(WindowHandle window);

@@ -207,6 +207,11 @@ void FishingGameLayer::scheduleInterruptions(std::uint32_t meanGapMs, int teamSi
     scheduleTeam_ = std::clamp(teamSize, 1, kTeamColumns);
     nextRandomAt_ = 0;
 }
+bool FishingGameLayer::flashingFishShown() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return current_ == Interruption::Flash;
+}
+
 bool FishingGameLayer::interrupted() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return current_ != Interruption::None || !raised_.empty();

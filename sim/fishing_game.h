@@ -121,6 +121,8 @@ public:
     // lands the mate's fish (收, in the mate's column) a little later. A fish
     // that nobody helps goes out by itself.
     void raiseFlashingFish(int column);
+    // True while a mate's fish flashes, helped or not yet.
+    bool flashingFishShown() const;
     // The leader calls the team: the red 鱼竿 line, and the rods go away (the
     // panel's draggable part closes) until the panel is opened again.
     void raiseRegroupCall();

@@ -188,6 +188,10 @@ void GameClient::advanceTo(std::uint32_t now) {
         --hiddenFrames_;
         if (hiddenFrames_ == 0) ++revision_;
     }
+    if (hiddenForTime_ && static_cast<std::int32_t>(now - hiddenUntil_) >= 0) {
+        hiddenForTime_ = false;
+        ++revision_;
+    }
     for (auto& layer : layers_) {
         if (layer->step(state_)) ++revision_;
     }
@@ -196,7 +200,7 @@ void GameClient::advanceTo(std::uint32_t now) {
 void GameClient::draw(Canvas& canvas) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& layer : layers_) layer->draw(canvas, state_);
-    if (hiddenFrames_ == 0 && state_.cursorShown) drawCursorSprite(canvas, state_.cursor);
+    if (hiddenFrames_ == 0 && !hiddenForTime_ && state_.cursorShown) drawCursorSprite(canvas, state_.cursor);
 }
 
 std::uint64_t GameClient::revision() const {
@@ -220,6 +224,18 @@ void GameClient::hideCursorForFrames(int frames) {
     ++revision_;
 }
 
+void GameClient::hideCursorFor(std::uint32_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hiddenForTime_ = true;
+    hiddenUntil_ = state_.now + ms;
+    ++revision_;
+}
+
+void GameClient::setJournalLimit(std::size_t entries) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    journalLimit_ = entries;
+}
+
 Point GameClient::cursor() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_.cursor;
@@ -227,8 +243,8 @@ Point GameClient::cursor() const {
 
 bool GameClient::cursorDrawn() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return hiddenFrames_ == 0 && state_.cursorShown && state_.cursor.x >= 0 && state_.cursor.y >= 0 &&
-           state_.cursor.x < kClientWidth && state_.cursor.y < kClientHeight;
+    return hiddenFrames_ == 0 && !hiddenForTime_ && state_.cursorShown && state_.cursor.x >= 0 &&
+           state_.cursor.y >= 0 && state_.cursor.x < kClientWidth && state_.cursor.y < kClientHeight;
 }
 
 std::vector<JournalEntry> GameClient::journal() const {
@@ -243,6 +259,9 @@ void GameClient::setJournalSink(std::function<void(const JournalEntry&)> sink) {
 
 void GameClient::record(JournalEntry e) {
     journal_.push_back(e);
+    // Trimmed by halves, so a long run pays little for it.
+    if (journalLimit_ != 0 && journal_.size() >= 2 * journalLimit_)
+        journal_.erase(journal_.begin(), journal_.end() - static_cast<std::ptrdiff_t>(journalLimit_));
     if (sink_) sink_(e);
 }
 

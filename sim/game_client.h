@@ -71,6 +71,11 @@ public:
     void setCursorLag(int ms);
     // The cursor is not drawn during the next k frames.
     void hideCursorForFrames(int frames);
+    // The cursor is not drawn for the next ms of the host's clock.
+    void hideCursorFor(std::uint32_t ms);
+    // The journal keeps about the last entries only (0: all), so a session of
+    // many hours keeps no record it never reads.
+    void setJournalLimit(std::size_t entries);
 
     Point cursor() const;
     bool cursorDrawn() const;
@@ -94,6 +99,9 @@ private:
     Point offset_;
     int lagMs_ = 0;
     int hiddenFrames_ = 0;
+    std::uint32_t hiddenUntil_ = 0;
+    bool hiddenForTime_ = false;
+    std::size_t journalLimit_ = 0;
     std::uint64_t revision_ = 1;
     std::vector<JournalEntry> journal_;
     std::function<void(const JournalEntry&)> sink_;

@@ -47,9 +47,17 @@ void WorldLayer::setEventSink(std::function<void(const std::string&)> sink) {
     sink_ = std::move(sink);
 }
 
+void WorldLayer::setEventLimit(std::size_t lines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    eventLimit_ = lines;
+}
+
 void WorldLayer::log(std::string line) {
     if (sink_) sink_(line);
     events_.push_back(std::move(line));
+    // Trimmed by halves, so a long run pays little for it.
+    if (eventLimit_ != 0 && events_.size() >= 2 * eventLimit_)
+        events_.erase(events_.begin(), events_.end() - static_cast<std::ptrdiff_t>(eventLimit_));
 }
 
 // --- WalkingLayer -------------------------------------------------------------

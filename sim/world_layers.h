@@ -23,6 +23,9 @@ class WorldLayer : public ChangingLayer {
 public:
     std::vector<std::string> events() const;
     void setEventSink(std::function<void(const std::string&)> sink);
+    // The log keeps about the last lines only (0: all), so a session of many
+    // hours keeps no record it never reads; the sink still gets every line.
+    void setEventLimit(std::size_t lines);
 
 protected:
     // Called with mutex_ held.
@@ -31,6 +34,7 @@ protected:
 private:
     std::vector<std::string> events_;
     std::function<void(const std::string&)> sink_;
+    std::size_t eventLimit_ = 0;
 };
 
 // The character walking on its map: one map unit per kWalkStepMs on each axis

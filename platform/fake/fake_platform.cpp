@@ -304,6 +304,11 @@ void FakePlatform::destroyWindow(WindowHandle w) {
     if (foreground_ == w) foreground_ = 0;
 }
 
+void FakePlatform::withDesktopLocked(const std::function<void()>& change) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    change();
+}
+
 FakeWindow* FakePlatform::find(WindowHandle w) {
     auto it = windows_.find(w);
     return it == windows_.end() ? nullptr : &it->second;
@@ -444,17 +449,20 @@ void FakePlatform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
 bool FakePlatform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                     std::uint32_t lParam) {
     std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> handler;
+    bool hung = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         const FakeWindow* w = find(window);
         if (w == nullptr) return false;
-        if (w->hung) {
-            find(window)->timedOut.push_back(message);
-            // The sender waits out the whole bound, as on a real desktop.
-            advance(kMouseMessageTimeoutMs);
-            return false;
-        }
+        hung = w->hung;
+        if (hung) find(window)->timedOut.push_back(message);
         handler = w->onMouseMessage;
+    }
+    if (hung) {
+        // The sender waits out the whole bound, as on a real desktop; only the
+        // sender: the other threads' time goes on as usual meanwhile.
+        sleep(kMouseMessageTimeoutMs);
+        return false;
     }
     // Handled outside the desktop's lock: the handler reads and redraws windows.
     if (handler) handler(message, wParam, lParam);

@@ -98,6 +98,9 @@ public:
                                  Size clientSize = {640, 480}, ColorRef fill = 0);
     // Removes a window, as when its program closes it.
     void destroyWindow(WindowHandle w);
+    // Runs change under the desktop's lock, where reads and the read hook run,
+    // so no read sees it half made.
+    void withDesktopLocked(const std::function<void()>& change);
 
     // Calls each time the clock moves (the simulator steps its world), in
     // time order, on the thread that moved it; gives an id for removeTimeListener.

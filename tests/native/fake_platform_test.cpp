@@ -163,6 +163,30 @@ TEST(FakePlatform, MouseMessagesToAHungOrVanishedWindowReportFalse) {
     EXPECT_FALSE(p.sendMouseMessage(0xBAD, 0x200, 0, 0));
 }
 
+// The wait for a hung window is the sender's own: another thread's sleep ends
+// at its own time, not when the bound has passed (the whole clock once jumped
+// by the bound, and every other window's worker missed its deadlines).
+TEST(FakePlatform, AHungWindowDelaysOnlyTheSender) {
+    FakePlatform p;
+    const WindowHandle w = p.addWindow(Point{0, 0});
+    p.window(w).hung = true;
+    const std::uint32_t t0 = p.tickCount();
+    std::uint32_t otherWoke = 0;
+    std::uint32_t senderDone = 0;
+    std::thread other = p.startThread([&] {
+        p.sleep(300);
+        otherWoke = p.tickCount();
+    });
+    std::thread sender = p.startThread([&] {
+        EXPECT_FALSE(p.sendMouseMessage(w, 0x201, 0, 0));
+        senderDone = p.tickCount();
+    });
+    other.join();
+    sender.join();
+    EXPECT_EQ(otherWoke - t0, 300u);
+    EXPECT_EQ(senderDone - t0, static_cast<std::uint32_t>(kMouseMessageTimeoutMs));
+}
+
 TEST(FakePlatform, SoundAndBeepsAreRecordedAtTheirFakeTimes) {
     FakePlatform p;
     const std::uint8_t image[10] = {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/input.h"
 #include "game/screen_reading.h"
 #include "tests/support/gbk.h"
@@ -135,6 +137,48 @@ TEST_F(SimulatorTest, ACoveredWindowShowsNoCursor) {
     const RunHit hit = findColourSequence(platform, platform.dcOf(window), 0, 0, 640, 480,
                                           std::vector<std::uint8_t>{152, 240, 224, 176, 156, 88}, 0);
     EXPECT_FALSE(hit.found);
+}
+
+// Hidden for a span of the host's clock, however many frames it takes.
+TEST_F(SimulatorTest, TheCursorHiddenForATimeShowsAgainAfterIt) {
+    move(100, 100);
+    game.hideCursorFor(60000);
+    EXPECT_FALSE(game.cursorDrawn());
+    platform.sleep(59999);
+    EXPECT_FALSE(game.cursorDrawn());
+    EXPECT_NE(pixel(116, 116), kFirst);
+    platform.sleep(1);
+    EXPECT_TRUE(game.cursorDrawn());
+    EXPECT_EQ(pixel(116, 116), kFirst);
+}
+
+// A closed game's window and chat window are gone from the desktop; messages
+// to it fail, the desktop's reads and frames go on, and the game stays readable.
+TEST_F(SimulatorTest, AClosedGameLeavesTheDesktopAndKeepsItsRecord) {
+    const WindowHandle other = host.addGame(Point{800, 100}, "s", "b", "2");
+    const WindowHandle chat = host.chatWindow(window);
+    move(10, 20);
+    host.close(window);
+    EXPECT_FALSE(platform.sendMouseMessage(window, 0x200, 0, packPoint(30, 40)));
+    const std::vector<WindowHandle> shown = platform.visibleTopLevelWindows();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), window), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), chat), 0);
+    platform.sleep(100);
+    EXPECT_EQ(pixel(116, 116), kClrInvalid);
+    platform.sendMouseMessage(other, 0x200, 0, packPoint(50, 60));
+    EXPECT_EQ(host.game(other).cursor(), (Point{50, 60}));
+    EXPECT_EQ(game.journal().size(), 1u);
+}
+
+// A long session keeps only the recent records, trimmed by halves.
+TEST_F(SimulatorTest, JournalLimitKeepsTheRecentEntries) {
+    game.setJournalLimit(3);
+    for (int k = 0; k < 7; ++k) move(k, k);
+    const auto j = game.journal();
+    ASSERT_GE(j.size(), 3u);
+    EXPECT_LT(j.size(), 6u);
+    EXPECT_EQ(j.back().cursor, (Point{6, 6}));
+    EXPECT_EQ(j[j.size() - 3].cursor, (Point{4, 4}));
 }
 
 }  // namespace

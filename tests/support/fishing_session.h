@@ -72,6 +72,7 @@ struct FishingSession {
         std::unique_ptr<FakeDrawPanel> gamePanel;  // the game's font, drawn on its client thread
         sim::FishingGameLayer* game = nullptr;
         sim::FishingPanelLayer* panel = nullptr;
+        sim::TeamViewLayer* view = nullptr;
         sim::VisitLayers visit;
     };
 
@@ -110,6 +111,7 @@ struct FishingSession {
             game->writeWelcome(4);  // the area is full before fishing starts
             w.game = game.get();
             w.panel = panel.get();
+            w.view = team.get();
             client.addLayer(std::move(team));
             client.addLayer(std::make_unique<sim::FishingPanelIconLayer>(Point{570, kPanelTop + 8}));
             client.addLayer(std::move(panel));
