@@ -26,12 +26,24 @@ bash scripts/fuzz.sh 10
 step "native release build (benchmarks)"
 cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release -DFENNRAKE_TESTS=OFF -DFENNRAKE_WERROR=ON >/dev/null
 cmake --build build/native-release -j "$jobs"
-step "two-hour fishing sessions with interruptions (release build)"
-build/native-release/bench/fr_release_session
-step "a thousand stops at random moments, faults of the game and the desktop (release build)"
-build/native-release/bench/fr_release_stops
-step "a soak of six windows, 80 simulated minutes (release build; eight hours by hand without FR_SOAK_MINUTES)"
-FR_SOAK_MINUTES=80 build/native-release/bench/fr_release_soak
+# The three long runs of the release build run side by side (each on its own
+# fake clock); their output is shown in order once all have ended.
+step "release-build runs: two-hour fishing sessions, a thousand stops with faults, a soak of 80 simulated minutes"
+long_runs="$(mktemp -d)"
+build/native-release/bench/fr_release_session >"$long_runs/session.log" 2>&1 &
+session_pid=$!
+build/native-release/bench/fr_release_stops >"$long_runs/stops.log" 2>&1 &
+stops_pid=$!
+# Eight hours by hand: run it without FR_SOAK_MINUTES.
+FR_SOAK_MINUTES=80 build/native-release/bench/fr_release_soak >"$long_runs/soak.log" 2>&1 &
+soak_pid=$!
+long_failed=0
+for run in session:$session_pid stops:$stops_pid soak:$soak_pid; do
+  if ! wait "${run#*:}"; then long_failed=1; echo "*** ${run%%:*} failed"; fi
+  echo "--- ${run%%:*}"; cat "$long_runs/${run%%:*}.log"
+done
+rm -rf "$long_runs"
+[ "$long_failed" = 0 ]
 
 step "win32 build (i686, the product)"
 cmake -S . -B build/win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
