@@ -19,8 +19,13 @@
 //   answers [MS]             1 when the main window's thread answers in time
 //   close                    asks the main window to close (the close box)
 //   wait-gone [MS]           1 when the main window is gone in time
-#include <shellapi.h>
+//   keys                     whether Alt and the left button are held: 2 numbers
+//   game-window NAME W H MS  shows a game window of its own with a client area
+//                            of W x H for MS milliseconds (a client of a size
+//                            the program must refuse)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +136,36 @@ HWND slotOf(HWND main, int n) {
     return GetDlgItem(main, kSlotFirstId + n - 1);
 }
 
+LRESULT CALLBACK plainProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    return DefWindowProcW(w, message, wParam, lParam);
+}
+
+int showGameWindow(const std::wstring& name, int width, int height, int ms) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = plainProc;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    c.lpszClassName = kGameClass;
+    RegisterClassExW(&c);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+    const std::wstring title = L"梦幻西游ONLINE - 一区 - " + name + L"[1900]";
+    HWND w = CreateWindowExW(0, kGameClass, title.c_str(), style, 700, 300, r.right - r.left, r.bottom - r.top, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (w == nullptr) return 1;
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) break;
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(w);
+    return 0;
+}
+
 int intArg(int argc, wchar_t** argv, int i, int fallback) {
     return argc > i ? _wtoi(argv[i]) : fallback;
 }
@@ -153,6 +188,13 @@ int run(int argc, wchar_t** argv) {
         }
         return 0;
     }
+    if (cmd == L"keys") {
+        std::printf("%d %d\n", (GetAsyncKeyState(VK_MENU) & 0x8000) != 0 ? 1 : 0,
+                    (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 ? 1 : 0);
+        return 0;
+    }
+    if (cmd == L"game-window" && argc > 5)
+        return showGameWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     if (cmd == L"wait-gone") {
         const int ms = intArg(argc, argv, 2, 10000);
         for (int waited = 0; mainWindow() != nullptr; waited += 50) {
