@@ -2,12 +2,17 @@
 // for demonstrations. Each game window runs on a thread of its own with its
 // chat window, paints what its GameClient draws, handles mouse messages also
 // while disabled, and takes keys while it is in the foreground. Every input is
-// appended to a journal file, one line each, as it arrives.
+// appended to a journal file, one line each, as it arrives. A test raises the
+// game's events through a command file, one command a line, read as it grows.
 //
-//   gamesim.exe [--count N] [--names a,b,c] [--server S] [--scenario plain|offset|lag|hidden|mixed|recognition|world|panel]
-//               [--journal FILE] [--lifetime-ms MS]
+//   gamesim.exe [--count N] [--names a,b,c] [--server S]
+//               [--scenario plain|offset|lag|hidden|mixed|recognition|world|panel|fishing]
+//               [--journal FILE] [--lifetime-ms MS] [--control FILE]
+//   fishing:    [--teams 3,3] [--state panel|marks|selling] [--maps 9,5] [--seed N]
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,10 +22,11 @@
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
 #include "platform/win32/win32_draw_panel.h"
+#include "sim/fishing_scenario.h"
 #include "sim/game_client.h"
+#include "sim/panel_scenario.h"
 #include "sim/recognition_scenario.h"
 #include "sim/sim_texts.h"
-#include "sim/panel_scenario.h"
 #include "sim/world_scenario.h"
 
 namespace {
@@ -40,6 +46,17 @@ struct Options {
     std::string scenario = "plain";
     std::wstring journal = L"gamesim-journal.txt";
     DWORD lifetimeMs = 120000;
+    std::wstring control;  // empty: no command file
+    fr::sim::FishingSceneSpec fishing;
+    std::vector<fr::sim::FishingSeat> seats;  // the fishing scenario's windows
+};
+
+// What the threads share: the client windows and, in the fishing scenario,
+// each window's layers that commands act on.
+struct Desk {
+    std::mutex lock;
+    std::vector<HWND> windows;                     // guarded by lock
+    std::vector<fr::sim::FishingWindow*> fishing;  // guarded by lock; null once a window is gone
 };
 
 class Journal {
@@ -189,6 +206,9 @@ std::string title(const Options& o, int index) {
 // what the program does to them is journalled as "world" lines.
 // panel: a team of four with the fishing panel, the result dialog and the
 // team's fishing view (sim/panel_scenario.h), journalled as "panel" lines.
+// fishing: teams fishing against the judging game, with the buyers' layers
+// (sim/fishing_scenario.h), journalled as "fishing" lines; the command file
+// raises buyers and regroup calls ("control" lines).
 void applyScenario(GameClient& game, const std::string& scenario, int index) {
     const bool mixed = scenario == "mixed";
     if (scenario == "offset" || (mixed && index == 1)) game.setCursorOffset(fr::Point{-50, 0});
@@ -197,7 +217,7 @@ void applyScenario(GameClient& game, const std::string& scenario, int index) {
 }
 
 // The thread of one game client: its window, its chat window, its messages.
-void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>& windows, std::mutex& windowsLock) {
+void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     // The game's text is drawn with the same GDI font as the program's masks;
     // one panel per client thread, living longer than the client.
     fr::Win32DrawPanel textPanel;
@@ -231,6 +251,13 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
             journal.write("hwnd=" + std::to_string(key) + " world " + line);
         });
     }
+    fr::sim::FishingWindow fishing;
+    if (o.scenario == "fishing") {
+        fishing = fr::sim::addFishingLayers(g.game, textPanel, o.seats[static_cast<std::size_t>(index)],
+                                            o.fishing.start, [&journal, key](const std::string& line) {
+                                                journal.write("hwnd=" + std::to_string(key) + " fishing " + line);
+                                            });
+    }
     SetWindowLongPtrW(g.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&g));
     ShowWindow(chat, SW_SHOWNOACTIVATE);
     ShowWindow(g.window, SW_SHOWNORMAL);
@@ -238,8 +265,9 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
     SetTimer(g.window, kFrameTimer, kFrameMs, nullptr);
     journal.write("ready hwnd=" + std::to_string(key) + " index=" + std::to_string(index));
     {
-        std::lock_guard<std::mutex> lock(windowsLock);
-        windows.push_back(g.window);
+        std::lock_guard<std::mutex> lock(desk.lock);
+        desk.windows.push_back(g.window);
+        if (o.scenario == "fishing") desk.fishing[static_cast<std::size_t>(index)] = &fishing;
     }
 
     MSG msg;
@@ -254,6 +282,11 @@ void runClient(const Options& o, int index, Journal& journal, std::vector<HWND>&
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+    }
+    {
+        // Commands no longer reach the layers about to go.
+        std::lock_guard<std::mutex> lock(desk.lock);
+        if (o.scenario == "fishing") desk.fishing[static_cast<std::size_t>(index)] = nullptr;
     }
     SetWindowLongPtrW(g.window, GWLP_USERDATA, 0);
     if (IsWindow(chat)) DestroyWindow(chat);
@@ -270,7 +303,14 @@ std::vector<std::string> splitCommas(const std::string& text) {
     }
 }
 
+std::vector<int> splitNumbers(const std::string& text) {
+    std::vector<int> out;
+    for (const std::string& part : splitCommas(text)) out.push_back(std::atoi(part.c_str()));
+    return out;
+}
+
 bool parse(int argc, wchar_t** argv, Options& o) {
+    std::string start = "panel";
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (i + 1 >= argc) return false;
@@ -287,8 +327,29 @@ bool parse(int argc, wchar_t** argv, Options& o) {
             o.journal = value;
         else if (arg == L"--lifetime-ms")
             o.lifetimeMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        else if (arg == L"--control")
+            o.control = value;
+        else if (arg == L"--teams")
+            o.fishing.teams = splitNumbers(fr::win32::narrowToGbk(value));
+        else if (arg == L"--state")
+            start = fr::win32::narrowToGbk(value);
+        else if (arg == L"--maps")
+            o.fishing.maps = splitNumbers(fr::win32::narrowToGbk(value));
+        else if (arg == L"--seed")
+            o.fishing.seed = static_cast<std::uint32_t>(_wtoi(value.c_str()));
         else
             return false;
+    }
+    if (o.scenario == "fishing") {
+        const auto s = fr::sim::fishingStartNamed(start);
+        if (!s) return false;
+        o.fishing.start = *s;
+        o.fishing.names = o.names;
+        o.seats = fr::sim::fishingSeats(o.fishing);
+        if (o.seats.empty()) return false;
+        o.count = static_cast<int>(o.seats.size());
+        o.names.clear();
+        for (const auto& seat : o.seats) o.names.push_back(seat.name);
     }
     if (o.count < 1 || o.count > 20) return false;
     if (o.scenario == "panel" && o.names.empty()) o.names = fr::sim::panelSceneNames();
@@ -300,6 +361,20 @@ bool parse(int argc, wchar_t** argv, Options& o) {
     return true;
 }
 
+// The command file's new bytes since offset; none while it does not exist.
+std::string readFrom(const std::wstring& path, long& offset) {
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
+    if (f == nullptr) return {};
+    std::string out;
+    if (std::fseek(f, offset, SEEK_SET) == 0) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
+        offset += static_cast<long>(out.size());
+    }
+    std::fclose(f);
+    return out;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -307,7 +382,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!parse(argc, argv, o)) {
         std::fputs(
             "usage: gamesim [--count N] [--names a,b] [--server S] "
-            "[--scenario plain|offset|lag|hidden|mixed|recognition|world|panel] [--journal FILE] [--lifetime-ms MS]\n",
+            "[--scenario plain|offset|lag|hidden|mixed|recognition|world|panel|fishing] [--journal FILE] "
+            "[--lifetime-ms MS] [--control FILE]\n"
+            "  fishing: [--teams 3,3] [--state panel|marks|selling] [--maps 9,5] [--seed N]\n",
             stderr);
         return 2;
     }
@@ -317,24 +394,36 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     registerClasses();
-    std::vector<HWND> windows;
-    std::mutex windowsLock;
+    Desk desk;
+    desk.fishing.resize(o.seats.size(), nullptr);
+    std::atomic<bool> quit{false};
+    fr::sim::ControlChannel control;
+    // Commands are carried out with desk.lock held, so no window goes meanwhile.
+    fr::sim::plugFishingCommands(
+        control, o.seats, [&desk](int window) { return desk.fishing.at(static_cast<std::size_t>(window)); },
+        [&quit] { quit.store(true); });
     std::vector<std::thread> clients;
-    for (int i = 0; i < o.count; ++i) {
-        clients.emplace_back(runClient, std::cref(o), i, std::ref(journal), std::ref(windows), std::ref(windowsLock));
-    }
-    // The program ends when every window is closed, or after its lifetime.
+    for (int i = 0; i < o.count; ++i)
+        clients.emplace_back(runClient, std::cref(o), i, std::ref(journal), std::ref(desk));
+    // The program ends when every window is closed, after its lifetime, or on
+    // the command to quit. The command file is read every 100 ms.
     std::thread lifetime([&] {
         const DWORD start = GetTickCount();
+        fr::sim::ControlLines lines;
+        long offset = 0;
         for (;;) {
             Sleep(100);
-            std::lock_guard<std::mutex> lock(windowsLock);
-            if (GetTickCount() - start >= o.lifetimeMs) {
-                for (HWND w : windows) PostMessageW(w, WM_CLOSE, 0, 0);
+            std::lock_guard<std::mutex> lock(desk.lock);
+            if (!o.control.empty()) {
+                for (const std::string& line : lines.take(readFrom(o.control, offset)))
+                    journal.write(control.take(line));
+            }
+            if (quit.load() || GetTickCount() - start >= o.lifetimeMs) {
+                for (HWND w : desk.windows) PostMessageW(w, WM_CLOSE, 0, 0);
                 return;
             }
-            bool anyOpen = windows.empty();
-            for (HWND w : windows) anyOpen = anyOpen || IsWindow(w);
+            bool anyOpen = desk.windows.empty();
+            for (HWND w : desk.windows) anyOpen = anyOpen || IsWindow(w);
             if (!anyOpen) return;
         }
     });

@@ -3,6 +3,8 @@
 # program against it (given the journal's path), inside the caller's wine
 # session (WINEPREFIX and DISPLAY set, as scripts/with-wine.sh does).
 #   with_gamesim.sh GAMESIM_EXE E2E_EXE [GAMESIM OPTIONS...]
+# FR_E2E_SECONDS: how long the program may run (90 s unless set); gamesim
+# lives 10 s longer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 gamesim="$1"
@@ -17,12 +19,14 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-timeout 110 "$root/scripts/wine-run.sh" "$gamesim" "$@" --journal journal.txt --lifetime-ms 100000 \
+budget="${FR_E2E_SECONDS:-90}"
+timeout $((budget + 20)) "$root/scripts/wine-run.sh" "$gamesim" "$@" --journal journal.txt \
+  --lifetime-ms $(((budget + 10) * 1000)) \
   >gamesim.out 2>&1 &
 sim_pid=$!
 
 rc=0
-timeout 90 "$root/scripts/wine-run.sh" "$e2e" journal.txt || rc=$?
+timeout "$budget" "$root/scripts/wine-run.sh" "$e2e" journal.txt || rc=$?
 
 # The program closed the game windows; gamesim ends by itself.
 for _ in $(seq 1 50); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done

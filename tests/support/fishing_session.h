@@ -27,22 +27,9 @@
 #include "sim/fake_game_host.h"
 #include "sim/fishing_game.h"
 #include "sim/recognition_layers.h"
+#include "tests/support/harness_worker.h"
 
 namespace fr::test {
-
-class HarnessWorker : public FishingWorker {
-public:
-    using FishingWorker::FishingWorker;
-    std::int32_t leaderPrepareFishing(std::int32_t) override { return syncTeam(); }
-    std::int32_t syncTeam() override {
-        regroups.fetch_add(1);
-        // The regroup starts the hour anew, as the team's real one does.
-        regroupBaseTick = static_cast<std::int32_t>(platform().tickCount());
-        return findFishingPanel(platform(), gameDc, viewTop, panelTop) ? locateOwnColumn() : 0;
-    }
-    std::int32_t useItemFromBag() override { return 1; }
-    std::atomic<int> regroups{0};
-};
 
 // What a judge makes of the games' tallies.
 struct SessionVerdict {
