@@ -89,6 +89,13 @@ start_fennrake() {
 }
 
 beeps() { grep -c '^[0-9a-f]*:Call KERNEL32.Beep(0000022b,00000096)' "$run/trace.txt" || true; }
+# True when the beeps come to exactly N within 3 s and stay there a moment.
+beeps_reach() {
+  wait_until 3000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
+    "$run/trace.txt" "$1" || return 1
+  sleep 0.3
+  [ "$(beeps)" = "$1" ]
+}
 sound_starts() { grep -c '^[0-9a-f]*:Call winmm.waveOutWrite' "$run/trace.txt" || true; }
 sound_stops() { grep -c '^[0-9a-f]*:Call winmm.waveOutReset' "$run/trace.txt" || true; }
 

@@ -8,6 +8,7 @@
 //   slot-items N             the items of slot N's list, one a line
 //   slot-chosen N            the text of slot N's current item
 //   slot-enabled N           1 or 0
+//   fish-ticked K            1 when fish box K (1..10) is ticked
 //   list-point NAME          while a slot's list is dropped down: the screen
 //                            point of its first item whose text begins with NAME
 //   box [MS]                 waits for a message box of the program, prints its
@@ -39,6 +40,7 @@ constexpr wchar_t kMainClass[] = L"FennrakeMainWindow";
 constexpr wchar_t kGameClass[] = L"WSGAME";
 constexpr wchar_t kChatClass[] = L"WSCHAT";
 constexpr int kSlotFirstId = 100;
+constexpr int kFishFirstId = 200;
 
 std::string utf8(const std::wstring& w) {
     if (w.empty()) return {};
@@ -227,6 +229,12 @@ int run(int argc, wchar_t** argv) {
                 std::printf("%s\n", utf8(text).c_str());
             }
         }
+        return 0;
+    }
+    if (cmd == L"fish-ticked") {
+        HWND box = GetDlgItem(main, kFishFirstId + intArg(argc, argv, 2, 1) - 1);
+        if (box == nullptr) return 1;
+        std::printf("%d\n", SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
         return 0;
     }
     const DWORD pid = processOf(main);

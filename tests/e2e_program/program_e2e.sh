@@ -23,6 +23,7 @@ mkdir -p "$work"
 # shellcheck source=tests/e2e_program/lib.sh
 source "$root/tests/e2e_program/lib.sh"
 trap stop_processes EXIT
+prepare_prefix
 
 # The line of the game window whose title holds NAME.
 game_line() { games | grep -F "$1"; }
@@ -74,13 +75,13 @@ case_refusals() {
 
 case_exit() {
   new_run_dir exit
-  start_gamesim journal.txt --count 3 --scenario recognition --lifetime-ms 300000
+  start_gamesim journal.txt --scenario fishing --teams 3 --state panel --lifetime-ms 300000
   wait_for_games 3 || fail "the game windows did not come up"
   start_fennrake || { fail "fennrake.exe did not come up"; return; }
   choose_slots 1=张三 2=李四 3=王五 || fail "slots not chosen"
   wait_until 20000 all_driven || fail "the workers did not take their windows"
   sleep 3
-  [ "$(beeps)" = 3 ] || fail "three starts beeped $(beeps) times"
+  beeps_reach 3 || fail "three starts beeped $(beeps) times"
 
   # The close box asks; OK ends the program with every worker.
   probe close
@@ -100,6 +101,147 @@ case_exit() {
   check "no key or button is held" no_input_held
   [ "$(beeps)" = 4 ] || fail "the exit's stop beeped $(($(beeps) - 3)) times"
   check "the settings were saved" grep -qF "$(echo '[钓鱼]' | iconv -f UTF-8 -t GBK)" "$run/配置.ini"
+}
+
+# --- Two teams fishing --------------------------------------------------------------
+
+control() { echo "$1" >>"$run/control.txt"; }
+
+# The journal's fishing events of the lines 1..N (all when N is not given).
+journal_upto() { head -n "${1:-999999999}" "$run/journal.txt"; }
+
+# Judges the rounds of the journal's first N lines, window by window: enough
+# rounds started, none of their expectations missed, no fish escaped.
+judge_rounds() {
+  local n="$1" min_rounds="$2"
+  journal_upto "$n" | awk -v min="$min_rounds" '
+    /^hwnd=[0-9]+ fishing / {
+      w = $1; windows[w] = 1
+      if ($0 ~ / round over/) over[w]++
+      else if ($0 ~ / round /) started[w]++
+      if ($0 ~ / missed/) missed[w]++
+      if ($0 ~ / escaped/) escaped[w]++
+      if ($0 ~ / reached after /) answered[w]++
+    }
+    END {
+      bad = 0; count = 0
+      for (w in windows) {
+        count++
+        printf "%s: %d rounds started, %d over, %d answers in time, %d missed, %d escaped\n",
+               w, started[w], over[w], answered[w], missed[w], escaped[w]
+        if (started[w] < min || missed[w] > 0 || escaped[w] > 0) bad = 1
+        total += started[w]; totalMissed += missed[w]; totalAnswered += answered[w]
+      }
+      printf "all windows: %d rounds, %d answers in time, %d missed (%.2f%% in time and right)\n",
+             total, totalAnswered, totalMissed,
+             totalAnswered + totalMissed > 0 ? 100 * totalAnswered / (totalAnswered + totalMissed) : 0
+      exit bad || count != 6
+    }'
+}
+
+logged() { grep -q -- "$1" "$run/journal.txt"; }
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$fr_pid/stat"; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$fr_pid/status"; }
+
+# The game draws its cursor where the mouse last was, and a stop leaves it
+# where the worker last steered it, which may be on the fishing panel's icon.
+# A window that shows neither the icon nor the team's marks is refused, so the
+# user's mouse passes over every game window's lower part before a start.
+rest_game_cursors() {
+  local h e t l top r b rest
+  while read -r h e t l top r b rest; do
+    xdotool mousemove "$((l + 320))" "$((top + 460))"
+    sleep 0.1
+  done < <(games)
+}
+
+case_fishing() {
+  local seconds="${FR_FISHING_SECONDS:-300}" stops="${FR_STOPS:-20}"
+  new_run_dir fishing
+  # The bear may have the 河蟹 (its fish 3); every other fish of every buyer is not ticked.
+  local fish
+  fish="$(printf '\001%.0s' $(seq 1 40))"
+  fish="${fish:0:2}"$'\002'"${fish:3}"
+  settings_file "[钓鱼]" "鱼=$fish" "报警=0" "闪光鱼=0" "NPC=0" "模拟=0" "异常=假" "超快拉竿=假"
+  : >"$run/control.txt"
+  start_gamesim journal.txt --scenario fishing --teams 3,3 --maps 9,5 --state "${FR_FISHING_STATE:-panel}" \
+    --seed 7 --control control.txt --lifetime-ms 3600000
+  wait_for_games 6 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  sleep 2
+  local idle_rss
+  idle_rss="$(rss_kb)"
+  check "the buyer's ticked fish was read from the settings" [ "$(probe fish-ticked 3)" = 1 ]
+
+  choose_slots 1=张三 2=李四 3=王五 6=赵六 7=孙七 8=周八 || { fail "slots not chosen"; return; }
+  wait_until 30000 all_driven || { fail "the workers did not take their windows"; games >&2; }
+  # A window is placed before its worker's beep.
+  beeps_reach 6 || fail "six starts beeped $(beeps) times"
+  local t_start cpu0
+  t_start="$(now_ms)"
+  cpu0="$(cpu_ticks)"
+
+  # The buyers come to a member of each team while they fish.
+  sleep 60
+  control "buyer 2 bear 3"
+  control "buyer 5 steward 4"
+  sleep 60
+  # A reward box raises the alarm until it is answered.
+  local starts_before
+  starts_before="$(sound_starts)"
+  control "rewardbox"
+  sleep 2
+  if grep -q '"rewardbox": unknown command' "$run/journal.txt"; then
+    echo "SKIP: gamesim raises no reward box yet"
+  else
+    wait_until 20000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call winmm.waveOutWrite" "$0")" -gt "$1" ]' \
+      "$run/trace.txt" "$starts_before" || fail "no alarm sound for the reward box"
+    games | awk '$2 == 1 { found = 1 } END { exit !found }' || fail "no window enabled for the reward box"
+    local stops_before
+    stops_before="$(sound_stops)"
+    control "answer-rewardbox"
+    wait_until 20000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call winmm.waveOutReset" "$0")" -gt "$1" ]' \
+      "$run/trace.txt" "$stops_before" || fail "the alarm did not stop after the answer"
+    wait_until 20000 all_driven || fail "the window was not disabled again after the answer"
+  fi
+  local left=$((seconds - ($(now_ms) - t_start) / 1000))
+  [ "$left" -gt 0 ] && sleep "$left"
+
+  local lines cpu1 t_end fishing_rss
+  lines="$(wc -l <"$run/journal.txt")"
+  cpu1="$(cpu_ticks)"
+  t_end="$(now_ms)"
+  fishing_rss="$(rss_kb)"
+  judge_rounds "$lines" $((seconds / 60 * 4)) || fail "rounds not answered in time and right"
+  check "the bear's ticked 河蟹 was sold" logged "buyer bear fish 3 sold"
+  check "the steward's unticked 草鱼 was declined" logged "buyer steward fish 4 declined"
+  awk -v c=$((cpu1 - cpu0)) -v ms=$((t_end - t_start)) -v hz="$(getconf CLK_TCK)" -v idle="$idle_rss" \
+    -v rss="$fishing_rss" 'BEGIN {
+      printf "measured: fennrake.exe CPU %.2f%% of one core for six windows (%.2f%% a window); resident %d kB fishing, %d kB idle\n",
+             100 * c / hz * 1000 / ms, 100 * c / hz * 1000 / ms / 6, rss, idle }'
+
+  stop_and_check
+  echo "measured: End to the stop beep after the last worker: $last_stop_ms ms"
+  check "a driven window's chat window shows again" all_released
+
+  # F11 starts again; End at random moments stops, each time checked.
+  local k worst=0
+  for k in $(seq 1 "$stops"); do
+    local before
+    before="$(beeps)"
+    rest_game_cursors
+    press F11
+    if ! wait_until 30000 all_driven; then
+      fail "start $k did not drive the windows: $(probe box 100 | tr '\n' ' ')"
+      break
+    fi
+    beeps_reach $((before + 6)) || fail "start $k beeped $(($(beeps) - before)) times"
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.1f", 0.5 + r % 40 / 10 }')"
+    stop_and_check
+    [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
+  done
+  echo "measured: $stops stops at random moments, the slowest $worst ms from End to the stop beep"
 }
 
 "case_$case_name"
