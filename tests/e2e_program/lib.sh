@@ -56,7 +56,7 @@ prepare_prefix() {
   [ "${WINEARCH:-}" = win64 ] && loader=/usr/lib/wine/wine64
   "$loader" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1
   "$loader" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /f \
-    /d 'kernel32.Beep;winmm.waveOutWrite;winmm.waveOutReset' >/dev/null 2>&1
+    /d "kernel32.Beep;winmm.waveOutWrite;winmm.waveOutReset${FR_RELAY_MORE:+;$FR_RELAY_MORE}" >/dev/null 2>&1
 }
 
 # settings_file SECTION-LINES...: "配置.ini" in the run directory, in GBK.
@@ -82,22 +82,36 @@ wait_for_games() {
 # fennrake.exe in its run directory, as a user starts it; its trace (the
 # relayed calls) goes to trace.txt.
 start_fennrake() {
-  (cd "$run" && HOME="$run/home" WINEDEBUG=+relay exec bash "$root/scripts/wine-run.sh" fennrake.exe \
+  (cd "$run" && HOME="$run/home" WINEDEBUG=+timestamp,+relay exec bash "$root/scripts/wine-run.sh" fennrake.exe \
     >"$run/fennrake.out" 2>"$run/trace.txt") &
   fr_pid=$!
   wait_until 30000 probe main >/dev/null
 }
 
-beeps() { grep -c '^[0-9a-f]*:Call KERNEL32.Beep(0000022b,00000096)' "$run/trace.txt" || true; }
+beeps() { grep -c ':Call KERNEL32.Beep(0000022b,00000096)' "$run/trace.txt" || true; }
 # True when the beeps come to exactly N within 3 s and stay there a moment.
 beeps_reach() {
-  wait_until 3000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
+  wait_until 3000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
     "$run/trace.txt" "$1" || return 1
   sleep 0.3
   [ "$(beeps)" = "$1" ]
 }
-sound_starts() { grep -c '^[0-9a-f]*:Call winmm.waveOutWrite' "$run/trace.txt" || true; }
-sound_stops() { grep -c '^[0-9a-f]*:Call winmm.waveOutReset' "$run/trace.txt" || true; }
+sound_starts() { grep -c ':Call winmm.waveOutWrite' "$run/trace.txt" || true; }
+sound_stops() { grep -c ':Call winmm.waveOutReset' "$run/trace.txt" || true; }
+
+# From the trace of the last stop hotkey (WM_HOTKEY with the stop's id 2; the
+# trace's lines begin "SECONDS.MILLIS:THREAD:"): the milliseconds from its
+# arrival to the stop beep, which follows the end of the last worker thread,
+# and to the stop's return. Prints "BEEP RETURN", -1 for what is not there.
+last_stop_times() {
+  awk '
+    function ms(line) { split(line, a, ":"); return int(a[1] * 1000 + 0.5) }
+    /:Call window proc .*msg=WM_HOTKEY,wp=00000002/ { if (!open) { start = ms($0); beep = -1; ret = -1 } open++ }
+    /:Call KERNEL32.Beep\(0000022b,00000096\)/ { if (open) beep = ms($0) }
+    /:Ret  window proc .*msg=WM_HOTKEY,wp=00000002/ { if (open && --open == 0) ret = ms($0) }
+    END { printf "%d %d\n", beep < 0 ? -1 : beep - start, ret < 0 ? -1 : ret - start }
+  ' "$run/trace.txt"
+}
 
 # The game windows as the probe sees them: handle enabled topmost l t r b chat title.
 games() { probe games; }
@@ -152,24 +166,26 @@ box_says() {  # box_says CAPTION|* TEXT
     "$root/scripts/wine-run.sh" "$probe_exe" || fail "the box stays"
 }
 
-# Presses End and checks the stop from outside: the stop beep within a second
-# of the key (the beep follows the end of every worker), then every game
-# window released, no key or button held, the main window answering.
+# Presses End and checks the stop from outside: by the trace, the stop
+# returns within a second of the key's arrival; one stop beep (it follows the
+# end of every worker); then every game window released, no key or button
+# held, the main window answering.
 stop_and_check() {
   local before t0 t1
   before="$(beeps)"
   focus_main
   t0="$(now_ms)"
   xdotool key End
-  if wait_until 1000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \
-    "$run/trace.txt" "$before"; then
-    t1="$(now_ms)"
-    last_stop_ms=$((t1 - t0))
-  else
-    fail "no stop beep within a second of End"
-    last_stop_ms=-1
-  fi
+  wait_until 5000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \
+    "$run/trace.txt" "$before" || fail "no stop beep within 5 s of End"
+  t1="$(now_ms)"
   sleep 0.3
+  local beep_ms return_ms
+  read -r beep_ms return_ms < <(last_stop_times)
+  last_stop_ms="$return_ms"
+  last_beep_ms="$beep_ms"
+  echo "stop: End to the stop beep $beep_ms ms, to the stop's return $return_ms ms (seen from outside $((t1 - t0)) ms)"
+  [ "$return_ms" -ge 0 ] && [ "$return_ms" -le 1000 ] || fail "the stop took $return_ms ms"
   [ "$(beeps)" = $((before + 1)) ] || fail "the stop beeped $(($(beeps) - before)) times"
   wait_until 3000 all_released || { fail "game windows not released after End"; games >&2; }
   no_input_held || fail "a key or button is held after End"

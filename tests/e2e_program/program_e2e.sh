@@ -183,10 +183,10 @@ case_fishing() {
   cpu0="$(cpu_ticks)"
 
   # The buyers come to a member of each team while they fish.
-  sleep 60
+  sleep $((seconds / 5))
   control "buyer 2 bear 3"
   control "buyer 5 steward 4"
-  sleep 60
+  sleep $((seconds / 5))
   # A reward box raises the alarm until it is answered.
   local starts_before
   starts_before="$(sound_starts)"
@@ -195,13 +195,13 @@ case_fishing() {
   if grep -q '"rewardbox": unknown command' "$run/journal.txt"; then
     echo "SKIP: gamesim raises no reward box yet"
   else
-    wait_until 20000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call winmm.waveOutWrite" "$0")" -gt "$1" ]' \
+    wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutWrite" "$0")" -gt "$1" ]' \
       "$run/trace.txt" "$starts_before" || fail "no alarm sound for the reward box"
     games | awk '$2 == 1 { found = 1 } END { exit !found }' || fail "no window enabled for the reward box"
     local stops_before
     stops_before="$(sound_stops)"
     control "answer-rewardbox"
-    wait_until 20000 bash -c '[ "$(grep -c "^[0-9a-f]*:Call winmm.waveOutReset" "$0")" -gt "$1" ]' \
+    wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutReset" "$0")" -gt "$1" ]' \
       "$run/trace.txt" "$stops_before" || fail "the alarm did not stop after the answer"
     wait_until 20000 all_driven || fail "the window was not disabled again after the answer"
   fi
@@ -222,7 +222,7 @@ case_fishing() {
              100 * c / hz * 1000 / ms, 100 * c / hz * 1000 / ms / 6, rss, idle }'
 
   stop_and_check
-  echo "measured: End to the stop beep after the last worker: $last_stop_ms ms"
+  echo "measured: the stop hotkey's arrival to the stop beep after the last worker $last_beep_ms ms, to its return $last_stop_ms ms"
   check "a driven window's chat window shows again" all_released
 
   # F11 starts again; End at random moments stops, each time checked.
@@ -241,7 +241,7 @@ case_fishing() {
     stop_and_check
     [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
   done
-  echo "measured: $stops stops at random moments, the slowest $worst ms from End to the stop beep"
+  echo "measured: $stops stops at random moments, the slowest returned $worst ms after the stop hotkey arrived"
 }
 
 "case_$case_name"
