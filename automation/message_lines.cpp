@@ -1,6 +1,8 @@
 #include "automation/message_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "game/char_masks.h"
 #include "game/recognition_texts.h"
@@ -42,20 +44,28 @@ Point messageCellOrigin(int columnX, int viewTop, int column, int line) {
 
 CellMask readCellMask(Platform& p, DeviceContext dc, int columnX, int viewTop, int column, int line) {
     const Point o = messageCellOrigin(columnX, viewTop, column, line);
+    std::vector<ColorRef> pixels;
+    p.readPixels(dc, Rect{o.x, o.y, o.x + kCellWidth, o.y + kCellHeight}, pixels);
     CellMask mask;
     mask.reserve(kCellMaskSize);
-    for (int y = o.y + kCellHeight - 1; y >= o.y; --y) {
-        for (int x = o.x; x < o.x + kCellWidth; ++x) mask.push_back(isInkPixel(p.getPixel(dc, x, y)) ? 1 : 0);
+    // The mask runs from the cell's bottom row up.
+    for (int row = kCellHeight - 1; row >= 0; --row) {
+        for (int col = 0; col < kCellWidth; ++col)
+            mask.push_back(isInkPixel(pixels[static_cast<std::size_t>(row * kCellWidth + col)]) ? 1 : 0);
     }
     return mask;
 }
 
 std::string readGlyphBlock(Platform& p, DeviceContext dc, int x, int y, int blue, int green, int red) {
+    std::vector<ColorRef> pixels;
+    p.readPixels(dc, Rect{x, y, x + kGlyphBlockSize, y + kGlyphBlockSize}, pixels);
     std::string glyph;
     glyph.reserve(kGlyphBlockSize * kGlyphBlockSize);
-    for (int yy = y; yy < y + kGlyphBlockSize; ++yy) {
-        for (int xx = x; xx < x + kGlyphBlockSize; ++xx)
-            glyph.push_back(pixelMatches(p, dc, xx, yy, blue, green, red) ? '1' : '0');
+    for (const ColorRef c : pixels) {
+        const ColourTriple got = splitColour(c);
+        const bool match =
+            std::abs(got.blue - blue) <= 4 && std::abs(got.green - green) <= 4 && std::abs(got.red - red) <= 4;
+        glyph.push_back(match ? '1' : '0');
     }
     return glyph;
 }

@@ -44,10 +44,14 @@ std::vector<std::uint8_t> captureColourMask(Platform& p, DeviceContext dc, int x
                                             ColorRef colour, int tolerance) {
     const ColourTriple want = splitColour(colour);
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0), 0);
+    std::vector<ColorRef> pixels;
+    p.readPixels(dc, Rect{x, y, x + width, y + height}, pixels);
+    if (pixels.size() != mask.size()) return mask;
     std::size_t k = 0;
-    for (int row = y + height - 1; row >= y; --row) {
-        for (int col = x; col < x + width; ++col) {
-            const ColourTriple got = splitColour(p.getPixel(dc, col, row));
+    // The mask runs from the block's bottom row up.
+    for (int row = height - 1; row >= 0; --row) {
+        for (int col = 0; col < width; ++col) {
+            const ColourTriple got = splitColour(pixels[static_cast<std::size_t>(row * width + col)]);
             const bool match = std::abs(got.blue - want.blue) <= tolerance &&
                                std::abs(got.green - want.green) <= tolerance &&
                                std::abs(got.red - want.red) <= tolerance;

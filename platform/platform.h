@@ -71,6 +71,18 @@ public:
     // The pixel at client (x, y) of the window whose DC this is, or
     // kClrInvalid where it cannot be read (outside the window's visible part).
     virtual ColorRef getPixel(DeviceContext dc, int x, int y) = 0;
+    // The pixels of the client rectangle r, row by row from the top, each as
+    // getPixel gives it. Blocks (a character cell, a glyph) are read through
+    // here: where another process's window is read pixel by pixel, each read
+    // costs a round trip to the display, and one read of the block does not.
+    virtual void readPixels(DeviceContext dc, const Rect& r, std::vector<ColorRef>& out) {
+        out.clear();
+        if (r.empty()) return;
+        out.reserve(static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height()));
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) out.push_back(getPixel(dc, x, y));
+        }
+    }
     // Screen position of the DC's client origin; false for an unknown DC.
     virtual bool dcOrigin(DeviceContext dc, Point& origin) = 0;
     // Size of the primary display in pixels.

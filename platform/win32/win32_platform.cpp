@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/stop.h"
@@ -61,6 +62,58 @@ ColorRef Win32Platform::getPixel(DeviceContext dc, int x, int y) {
         if (fresh.get() != nullptr) return static_cast<ColorRef>(GetPixel(fresh.get(), x, y));
     }
     return static_cast<ColorRef>(GetPixel(toHdc(dc), x, y));
+}
+
+void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<ColorRef>& out) {
+    out.clear();
+    if (r.empty()) return;
+    const HWND window = WindowFromDC(toHdc(dc));
+    POINT kept{};
+    POINT actual{};
+    std::optional<win32::ScopedGetDC> fresh;
+    HDC source = toHdc(dc);
+    if (clientOriginOf(window, actual) && GetDCOrgEx(source, &kept) && (kept.x != actual.x || kept.y != actual.y)) {
+        fresh.emplace(window);
+        if (fresh->get() != nullptr) source = fresh->get();
+    }
+    RECT client{};
+    const bool clientKnown = window != nullptr && GetClientRect(window, &client);
+    const int w = r.width();
+    const int h = r.height();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win32::ScopedCompatibleDC memory(source);
+    win32::ScopedGdiObject section(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bool copied = false;
+    if (memory.get() != nullptr && section.get() != nullptr && bits != nullptr) {
+        win32::ScopedSelectObject select(memory.get(), section.get());
+        copied = BitBlt(memory.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY) != 0;
+    }
+    if (!copied) {
+        Platform::readPixels(dc, r, out);
+        return;
+    }
+    GdiFlush();
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int cx = r.left + x;
+            const int cy = r.top + y;
+            // GetPixel gives CLR_INVALID outside the client area; so does this.
+            const bool inside =
+                !clientKnown || (cx >= client.left && cx < client.right && cy >= client.top && cy < client.bottom);
+            const std::uint32_t v = px[static_cast<std::size_t>(y) * w + x];  // 0x00RRGGBB
+            out[static_cast<std::size_t>(y) * w + x] =
+                inside ? static_cast<ColorRef>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)) : kClrInvalid;
+        }
+    }
 }
 
 bool Win32Platform::dcOrigin(DeviceContext dc, Point& origin) {

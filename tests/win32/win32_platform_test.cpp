@@ -58,6 +58,28 @@ TEST(Win32Platform, ReadsPixelsAndTheClientOriginOfARealWindow) {
     }
 }
 
+// A block read must give what reading each pixel gives, also where the block
+// sticks out of the client area (the game's cells never do, but a wrong
+// rectangle must not read another window's pixels as the game's).
+TEST(Win32Platform, ABlockReadGivesWhatPixelByPixelGives) {
+    Win32Platform platform;
+    PaintedPair pair(220, 170, 64, 48, 3, platform.displaySize());
+    win32::ScopedGetDC dc(pair.real.handle());
+    const auto d = reinterpret_cast<DeviceContext>(dc.get());
+    for (const Rect r : {Rect{0, 0, 12, 11}, Rect{50, 40, 64, 48}, Rect{5, 7, 18, 20}, Rect{58, 44, 70, 52}}) {
+        std::vector<ColorRef> block;
+        platform.readPixels(d, r, block);
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(r.width() * r.height()));
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                const ColorRef want = x < 64 && y < 48 ? platform.getPixel(d, x, y) : kClrInvalid;
+                EXPECT_EQ(block[static_cast<std::size_t>((y - r.top) * r.width() + (x - r.left))], want)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Win32Platform, CapturesAreByteIdenticalToTheFakes) {
     Win32Platform platform;
     const Size display = platform.displaySize();
