@@ -171,8 +171,13 @@ box_says() {  # box_says CAPTION|* TEXT
 # end of every worker); then every game window released, no key or button
 # held, the main window answering.
 stop_and_check() {
-  local before t0 t1
+  local before t0 t1 driven box
   before="$(beeps)"
+  # Driven: the windows whose worker still runs keep them disabled; a worker
+  # that ended by itself gave its window back, its chat window still hidden.
+  driven="$(games | awk '$2 == 0 { print $1 }')"
+  box="$(probe box 0 2>/dev/null | tr '\n' ' ')"
+  [ -n "$box" ] && echo "before End the program shows: $box"
   focus_main
   t0="$(now_ms)"
   xdotool key End
@@ -187,7 +192,11 @@ stop_and_check() {
   echo "stop: End to the stop beep $beep_ms ms, to the stop's return $return_ms ms (seen from outside $((t1 - t0)) ms)"
   [ "$return_ms" -ge 0 ] && [ "$return_ms" -le 1000 ] || fail "the stop took $return_ms ms"
   [ "$(beeps)" = $((before + 1)) ] || fail "the stop beeped $(($(beeps) - before)) times"
-  wait_until 3000 all_released || { fail "game windows not released after End"; games >&2; }
+  wait_until 3000 all_released any-chat || { fail "game windows not released after End"; games >&2; }
+  local h
+  for h in $driven; do
+    games | awk -v h="$h" '$1 == h && $8 != 1 { exit 1 }' || fail "driven window $h has no chat window after End"
+  done
   no_input_held || fail "a key or button is held after End"
   probe answers 3000 >/dev/null || fail "the main window does not answer after End"
 }

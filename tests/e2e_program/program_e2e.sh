@@ -223,7 +223,6 @@ case_fishing() {
 
   stop_and_check
   echo "measured: the stop hotkey's arrival to the stop beep after the last worker $last_beep_ms ms, to its return $last_stop_ms ms"
-  check "a driven window's chat window shows again" all_released
 
   # F11 starts again; End at random moments stops, each time checked.
   local k worst=0
