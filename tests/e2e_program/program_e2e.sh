@@ -243,6 +243,31 @@ case_fishing() {
   echo "measured: $stops stops at random moments, the slowest returned $worst ms after the stop hotkey arrived"
 }
 
+# --- The selling run ------------------------------------------------------------------
+
+slot_enabled_is() { [ "$(probe slot-enabled "$1")" = "$2" ]; }
+
+case_selling() {
+  new_run_dir selling
+  start_gamesim journal.txt --scenario fishing --teams 1 --state selling --seed 3 --lifetime-ms 600000
+  wait_for_games 1 || fail "the game window did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  choose_slots 1=张三 || { fail "slot 1 not chosen"; return; }
+  wait_until 15000 slot_enabled_is 1 0 || fail "no worker took the window on the selling map"
+  beeps_reach 1 || fail "one start beeped $(beeps) times"
+  # The run walks to the buyer, sells and ends by itself; its slot comes back.
+  wait_until 180000 slot_enabled_is 1 1 || { fail "the selling run did not end"; return; }
+  check "the window is given back" all_released any-chat
+  local sold
+  sold="$(grep -o 'sold cell [0-9]* picture [0-9]*' "$run/journal.txt" | awk '{ print $5 }' | sort -n | uniq | tr '\n' ' ')"
+  echo "pictures sold: $sold"
+  [ "$sold" = "0 1 2 3 4 5 6 7 8 9 " ] || fail "the ten fish, and nothing else, were not sold: $sold"
+  # The panel, then the buyer's window, closed after the last sale.
+  check "the panel and the buyer's window were closed" bash -c \
+    'awk "/sold cell/ { n = 0 } / closed\$/ { n++ } END { exit !(n >= 2) }" "$0"' "$run/journal.txt"
+  [ "$(probe boxes)" = 0 ] || fail "the program shows a box: $(probe box 0 | tr '\n' ' ')"
+}
+
 "case_$case_name"
 stop_processes
 if [ "$failures" != 0 ]; then
