@@ -515,7 +515,8 @@ void FishingGameLayer::show(std::uint32_t now) {
     shownAt_ = now;
     due_ = now + deadlineMs_;
     phase_ = Phase::Showing;
-    log(std::to_string(now) + " message " + std::to_string(next_ + 1) + " expects " + expectationText(m.expect));
+    log(std::to_string(now) + " message " + std::to_string(next_ + 1) + " expects " + expectationText(m.expect) + ": " +
+        m.gbk);
     changed();
 }
 

@@ -5,9 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "sim/draw/recognition_draw.h"
-#include "sim/fishing_layers.h"
-#include "sim/game_look.h"
 #include "sim/recognition_layers.h"
 #include "sim/sim_texts.h"
 
@@ -17,11 +14,6 @@ namespace {
 
 constexpr int kMaxTeam = 5;
 constexpr int kSellingMap = 1;
-// Where the characters stand on their maps when the scenario starts.
-constexpr Point kFishingSpot{62, 48};
-constexpr Point kSellingSpot{30, 30};
-constexpr Point kIconAt{570, kFishingPanelTop + 8};
-constexpr int kVisitorLine = 4;
 
 std::string defaultName(int window) {
     return window < sim_texts::kDefaultNameCount ? std::string(sim_texts::kDefaultNames[window])
@@ -63,6 +55,7 @@ struct Grammar {
     const char* word;
     ControlVerb verb;
     std::vector<Arg> args;
+    std::size_t required = args.size();  // the rest may be left off
 };
 
 const std::vector<Grammar>& grammar() {
@@ -70,10 +63,11 @@ const std::vector<Grammar>& grammar() {
         {"buyer", ControlVerb::Buyer, {Arg::Window, Arg::Visitor, Arg::Fish}},
         {"regroup", ControlVerb::Regroup, {Arg::Team}},
         {"quit", ControlVerb::Quit, {}},
-        {"rewardbox", ControlVerb::RewardBox, {}},
-        {"answer-rewardbox", ControlVerb::AnswerRewardBox, {}},
+        {"rewardbox", ControlVerb::RewardBox, {Arg::Window}, 0},
+        {"answer-rewardbox", ControlVerb::AnswerRewardBox, {Arg::Window}, 0},
         {"flash", ControlVerb::Flash, {Arg::Window, Arg::Column}},
         {"leave", ControlVerb::Leave, {Arg::Team}},
+        {"report", ControlVerb::Report, {}},
     };
     return g;
 }
@@ -124,10 +118,19 @@ std::vector<FishingSeat> fishingSeats(const FishingSceneSpec& spec) {
             s.teamNames = names;
             // Each window draws its own rounds, the same ones for the same seed.
             s.seed = spec.seed * 7919u + static_cast<std::uint32_t>(window) * 104729u + 17u;
+            s.noMap = std::find(spec.noMap.begin(), spec.noMap.end(), window) != spec.noMap.end();
             seats.push_back(std::move(s));
         }
     }
     return seats;
+}
+
+std::vector<std::unique_ptr<TeamModel>> fishingTeams(const std::vector<FishingSeat>& seats, FishingStart start) {
+    std::vector<std::unique_ptr<TeamModel>> teams;
+    if (start == FishingStart::Selling) return teams;
+    for (const FishingSeat& s : seats)
+        if (s.column == 0) teams.push_back(std::make_unique<TeamModel>(s.map));
+    return teams;
 }
 
 std::vector<int> fishingBagItems() {
@@ -137,126 +140,51 @@ std::vector<int> fishingBagItems() {
 }
 
 FishingWindow addFishingLayers(GameClient& game, DrawPanel& textPanel, const FishingSeat& seat, FishingStart start,
-                               std::function<void(const std::string&)> sink) {
+                               TeamModel* team, std::function<void(const std::string&)> sink) {
     FishingWindow w;
     w.seat = seat;
-    game.addLayer(std::make_unique<MapLayer>(seat.map, 1, CoordinateStyle::A,
-                                             start == FishingStart::Selling ? kSellingSpot : kFishingSpot));
-    auto ground = std::make_unique<FishingViewLayer>(textPanel, kFishingViewTop);
-    auto team = std::make_unique<TeamViewLayer>(textPanel, kFishingViewTop, seat.teamNames, seat.column);
-    team->setEventSink(sink);
-    w.team = team.get();
-    game.addLayer(std::move(ground));
-    game.addLayer(std::move(team));
-    // The marks and the selling map come with the team's own layers; until
-    // then those starts show the map and the team's view alone.
-    if (start != FishingStart::Panel) return w;
-
-    auto panel = std::make_unique<FishingPanelLayer>(kFishingPanelTop);
-    auto fishing = std::make_unique<FishingGameLayer>(textPanel, kFishingViewTop, fishingColumnX(seat.column), *panel,
-                                                      *w.team, seat.seed);
-    fishing->setMap(seat.map);
-    fishing->writeWelcome(4);
-    panel->setEventSink(sink);
-    fishing->setEventSink(sink);
-    w.panel = panel.get();
-    w.game = fishing.get();
-    game.addLayer(std::make_unique<FishingPanelIconLayer>(kIconAt));
-    game.addLayer(std::move(panel));
-    auto dialog = std::make_unique<OptionDialogLayer>();
-    auto glyphs = std::make_unique<GlyphBlockLayer>();
-    auto selling = std::make_unique<SellingPanelLayer>(Point{251, 117}, true, fishItemPictures());
-    selling->setItems(fishingBagItems());
-    selling->close();
-    dialog->setEventSink(sink);
-    selling->setEventSink(sink);
-    const VisitLayers visits{nullptr, dialog.get(), glyphs.get(), selling.get()};
-    auto events = std::make_unique<FishingEventLayer>(textPanel, kFishingViewTop, fishingColumnX(seat.column), *w.game,
-                                                      *w.team, visits);
-    events->setEventSink(sink);
-    w.events = events.get();
-    // The visitor's line over the game's lines; both step on the client's
-    // thread, so a visit never starts in the frame a cast starts a round.
-    game.addLayer(std::move(fishing));
-    game.addLayer(std::move(events));
-    game.addLayer(std::move(dialog));
-    game.addLayer(std::move(glyphs));
-    game.addLayer(std::move(selling));
-    return w;
-}
-
-// --- FishingEventLayer -------------------------------------------------------------
-
-FishingEventLayer::FishingEventLayer(DrawPanel& panel, int viewTop, int columnX, FishingGameLayer& game,
-                                     TeamViewLayer& team, VisitLayers layers)
-    : panel_(panel),
-      viewTop_(viewTop),
-      columnX_(columnX),
-      game_(game),
-      team_(team),
-      unusedView_(panel, viewTop),
-      layers_(layers) {
-    layers_.view = &unusedView_;
-}
-
-void FishingEventLayer::queueBuyer(BuyerVisit visit) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    buyers_.push_back(visit);
-    log(std::string("buyer ") + visitorWord(visit.buyer) + " fish " + std::to_string(visit.fish) + " queued");
-}
-
-void FishingEventLayer::queueRegroup() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    ++regroups_;
-    log("regroup queued");
-}
-
-bool FishingEventLayer::visitOn() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return current_.has_value();
-}
-
-bool FishingEventLayer::step(ClientState& state) {
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (current_) {
-            // The visit is over once the dialog is answered and a panel it
-            // opened has closed; an item fewer is a sale.
-            if (!layers_.dialog->shown() && !layers_.panel->shown()) {
-                const bool sold = layers_.panel->items().size() < itemsAtStart_;
-                log(std::to_string(state.now) + " buyer " + visitorWord(current_->buyer) + " fish " +
-                    std::to_string(current_->fish) + (sold ? " sold" : " declined"));
-                current_.reset();
-                team_.release();
-                changed();
-            }
-        } else if (!game_.roundOn() && (regroups_ > 0 || !buyers_.empty())) {
-            if (regroups_ > 0) {
-                --regroups_;
-                game_.callTeam();
-            } else {
-                current_ = buyers_.front();
-                buyers_.erase(buyers_.begin());
-                itemsAtStart_ = layers_.panel->items().size();
-                team_.cast(state.now);
-                startBuyerVisit(layers_, columnX_, kVisitorLine, *current_);
-                log(std::to_string(state.now) + " buyer " + visitorWord(current_->buyer) + " fish " +
-                    std::to_string(current_->fish) + " came");
-                changed();
-            }
-        }
+    const std::string label = "w" + std::to_string(seat.window + 1);
+    const auto sinkOf = [&](const char* layer) -> std::function<void(const std::string&)> {
+        if (!sink) return nullptr;
+        return [sink, prefix = label + " " + layer + ": "](const std::string& e) { sink(prefix + e); };
+    };
+    if (start == FishingStart::Selling || team == nullptr) {
+        SellingScene scene;
+        scene.items = fishingBagItems();
+        scene.items.push_back(kOtherGoods);
+        scene.items.push_back(kOtherGoods + 1);
+        w.selling = addSellingLayers(game, scene);
+        w.selling.walker->setEventSink(sinkOf("walk"));
+        w.selling.overlay->setEventSink(sinkOf("overlay"));
+        w.selling.buyer->setEventSink(sinkOf("buyer"));
+        w.selling.window->setEventSink(sinkOf("window"));
+        w.selling.panel->setEventSink(sinkOf("selling"));
+        w.selling.dialog->setEventSink(sinkOf("dialog"));
+        if (seat.noMap) w.selling.display->setMap(0, 1);
+        return w;
     }
-    return WorldLayer::step(state);
-}
-
-void FishingEventLayer::draw(Canvas& canvas, const ClientState&) const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (!current_) return;
-    // The visitor's line replaces line 4 of the own column.
-    const int top = viewTop_ + look::kMessageLineTops[kVisitorLine - 1];
-    canvas.fill(columnX_ - 2, top, columnX_ + 118, viewTop_ + 404, kMessageGround);
-    drawMessageLine(canvas, panel_, columnX_, viewTop_, kVisitorLine,
-                    sim_texts::kVisitorLines[static_cast<int>(current_->buyer)]);
+    w.team = team;
+    TeamWindowOptions o;
+    o.map = seat.map;
+    o.names = seat.teamNames;
+    o.column = seat.column;
+    o.panel = &textPanel;
+    o.viewTop = kFishingViewTop;
+    o.panelTop = kFishingPanelTop;
+    o.routePair = seat.map == 5 ? 2 : 1;
+    o.seed = seat.seed;
+    o.label = label;
+    o.sink = sink;
+    w.layers = addTeamWindowLayers(game, *team, o);
+    if (seat.noMap) w.layers.map->setMap(0, 1);
+    // The visitors come over everything; the game raises them between rounds.
+    w.visits = addVisitorLayers(game, fishingBagItems());
+    w.visits.dialog->setEventSink(sinkOf("visit"));
+    w.visits.panel->setEventSink(sinkOf("selling"));
+    w.layers.game->attachVisitLayers(w.visits);
+    const bool lastOfTeam = seat.column + 1 == static_cast<int>(seat.teamNames.size());
+    if (start == FishingStart::Panel && lastOfTeam) team->openFishing();
+    return w;
 }
 
 // --- The control channel ---------------------------------------------------------
@@ -266,10 +194,11 @@ ControlParse parseControlLine(std::string_view line) {
     if (w.empty()) return {std::nullopt, "empty line"};
     for (const Grammar& g : grammar()) {
         if (w[0] != g.word) continue;
-        if (w.size() != g.args.size() + 1) return {std::nullopt, "wrong number of arguments"};
+        if (w.size() < g.required + 1 || w.size() > g.args.size() + 1)
+            return {std::nullopt, "wrong number of arguments"};
         ControlCommand c;
         c.verb = g.verb;
-        for (std::size_t i = 0; i < g.args.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
             const std::string_view word = w[i + 1];
             if (g.args[i] == Arg::Visitor) {
                 const auto v = buyerNamed(word);
@@ -330,25 +259,68 @@ std::string ControlChannel::take(std::string_view line) {
 }
 
 void plugFishingCommands(ControlChannel& channel, std::vector<FishingSeat> seats,
-                         std::function<FishingWindow*(int window)> windowAt, std::function<void()> quit) {
-    channel.plug(ControlVerb::Buyer, [seats, windowAt](const ControlCommand& c) -> std::string {
-        if (c.window > static_cast<int>(seats.size())) return "no such window";
-        FishingWindow* w = windowAt(c.window - 1);
-        if (w == nullptr) return "the window is gone";
-        if (w->events == nullptr) return "no fishing in that window";
-        w->events->queueBuyer(BuyerVisit{c.visitor, c.fish});
-        return "buyer queued";
-    });
-    channel.plug(ControlVerb::Regroup, [seats, windowAt](const ControlCommand& c) -> std::string {
-        int called = 0;
-        for (const FishingSeat& s : seats) {
-            if (s.team != c.team - 1) continue;
-            FishingWindow* w = windowAt(s.window);
-            if (w == nullptr || w->events == nullptr) continue;
-            w->events->queueRegroup();
-            ++called;
+                         std::function<FishingWindow*(int window)> windowAt, std::function<TeamModel*(int team)> teamAt,
+                         std::function<void()> quit) {
+    const int count = static_cast<int>(seats.size());
+    // The fishing game of window (1-based) while its team fishes, or why none.
+    const auto gameOf = [count, windowAt](int window, std::string& why) -> FishingGameLayer* {
+        if (window > count) {
+            why = "no such window";
+            return nullptr;
         }
-        return called == 0 ? "no such team" : "regroup queued in " + std::to_string(called) + " window(s)";
+        FishingWindow* w = windowAt(window - 1);
+        if (w == nullptr) {
+            why = "the window is gone";
+            return nullptr;
+        }
+        if (w->layers.game == nullptr || w->team == nullptr || !w->team->fishing()) {
+            why = "no fishing in that window";
+            return nullptr;
+        }
+        return w->layers.game;
+    };
+    // A command for one window, or for every window when none is named.
+    const auto each = [count, gameOf](int window, const char* done, const std::function<void(FishingGameLayer&)>& act) {
+        std::string why;
+        if (window != 0) {
+            FishingGameLayer* game = gameOf(window, why);
+            if (game == nullptr) return why;
+            act(*game);
+            return std::string(done);
+        }
+        int reached = 0;
+        for (int k = 1; k <= count; ++k) {
+            if (FishingGameLayer* game = gameOf(k, why)) {
+                act(*game);
+                ++reached;
+            }
+        }
+        return std::string(done) + " in " + std::to_string(reached) + " window(s)";
+    };
+    channel.plug(ControlVerb::Buyer, [each](const ControlCommand& c) {
+        return each(c.window, "buyer raised", [&](FishingGameLayer& g) { g.raiseBuyerVisit(c.visitor, c.fish); });
+    });
+    channel.plug(ControlVerb::RewardBox, [each](const ControlCommand& c) {
+        return each(c.window, "reward box raised", [](FishingGameLayer& g) { g.raiseRewardBox(); });
+    });
+    channel.plug(ControlVerb::AnswerRewardBox, [each](const ControlCommand& c) {
+        return each(c.window, "reward box answered", [](FishingGameLayer& g) { g.answerRewardBox(); });
+    });
+    channel.plug(ControlVerb::Flash, [each](const ControlCommand& c) {
+        return each(c.window, "fish flash raised", [&](FishingGameLayer& g) { g.raiseFlashingFish(c.column); });
+    });
+    // The game's gathering is the call the program answers by regrouping.
+    channel.plug(ControlVerb::Regroup, [teamAt](const ControlCommand& c) -> std::string {
+        TeamModel* team = teamAt(c.team - 1);
+        if (team == nullptr) return "no such team";
+        team->callTeam();
+        return "team called together";
+    });
+    channel.plug(ControlVerb::Leave, [teamAt](const ControlCommand& c) -> std::string {
+        TeamModel* team = teamAt(c.team - 1);
+        if (team == nullptr) return "no such team";
+        team->leaderLeaves();
+        return "the leader left";
     });
     channel.plug(ControlVerb::Quit, [quit](const ControlCommand&) -> std::string {
         quit();

@@ -1,14 +1,15 @@
 // What gamesim.exe's "fishing" scenario shows: teams of game windows, each
-// window on its team's fishing map with the team's fishing view and its own
-// column, the fishing panel, the judging fishing game and the layers of the
-// sudden visitors; and the control channel through which a test raises the
-// game's events while the windows fish. Kept in one place so native tests
-// build the same scene on the fake desktop as gamesim.exe builds on a real one.
+// window the simulated game's whole fishing window (its map, the team model,
+// the fishing panel and the judging fishing game with the visitors' layers),
+// or the selling map; and the control channel through which a test raises the
+// game's events. Kept in one place so native tests build the same scene on
+// the fake desktop as gamesim.exe builds on a real one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,17 @@
 #include "sim/buyer_scenario.h"
 #include "sim/fishing_game.h"
 #include "sim/game_client.h"
+#include "sim/selling_layers.h"
+#include "sim/team_model.h"
+#include "sim/team_world.h"
 
 namespace fr::sim {
 
 // Where the windows stand when the scenario starts.
 enum class FishingStart {
-    Panel,    // on the fishing map, the fishing panel and the team's view showing
-    Marks,    // on the fishing map with the team's marks, no panel yet
-    Selling,  // on map 1, by the selling NPC
+    Panel,    // the team fishes: the fishing panel and the team's view showing
+    Marks,    // on the fishing spot with the team's marks, no panel yet
+    Selling,  // on map 1, near the fish buyer
 };
 std::optional<FishingStart> fishingStartNamed(std::string_view name);
 
@@ -35,6 +39,7 @@ struct FishingSceneSpec {
     FishingStart start = FishingStart::Panel;
     std::vector<int> maps{9, 5};  // team i fishes on maps[i % size]
     std::uint32_t seed = 1;
+    std::vector<int> noMap;  // windows (0-based) whose map strip names no map
 };
 
 // One window of the scene.
@@ -46,22 +51,25 @@ struct FishingSeat {
     std::string name;
     std::vector<std::string> teamNames;  // leader first
     std::uint32_t seed = 0;              // of its fishing game's rounds
+    bool noMap = false;                  // the map strip shows no map the program knows
 };
 
 // The windows of the scene, team by team; empty when a team is empty or has
 // more than five members, or a map is neither 9 nor 5.
 std::vector<FishingSeat> fishingSeats(const FishingSceneSpec& spec);
 
-class FishingEventLayer;
+// One team model per team of the seats, for the fishing starts; none for the
+// selling map. They must outlive the windows' clients.
+std::vector<std::unique_ptr<TeamModel>> fishingTeams(const std::vector<FishingSeat>& seats, FishingStart start);
 
-// The layers of one window that events act on; game and panel are null where
-// the start shows no fishing panel.
+// The layers of one window that commands act on: the team window's (its game
+// null on the selling map) or the selling map's.
 struct FishingWindow {
     FishingSeat seat;
-    FishingGameLayer* game = nullptr;
-    FishingPanelLayer* panel = nullptr;
-    TeamViewLayer* team = nullptr;
-    FishingEventLayer* events = nullptr;
+    TeamModel* team = nullptr;
+    TeamWindow layers;
+    VisitLayers visits;
+    SellingLayers selling;
 };
 
 inline constexpr int kFishingViewTop = 22;
@@ -75,49 +83,20 @@ constexpr int fishingColumnX(int column) {
 // The items a window's bag holds for buyers: one of each fish.
 std::vector<int> fishingBagItems();
 
-// Stacks the seat's layers on the client; their events go to sink. The names
-// and messages are written through textPanel in the game's face.
+// Stacks the seat's layers on the client; their events go to sink as
+// "w<window> <layer>: <event>". The windows of a team must be added leader
+// first, each with its team's model (null on the selling map); with the
+// panel start the team's fishing opens once its last window is added. The
+// names and messages are written through textPanel in the game's face.
 FishingWindow addFishingLayers(GameClient& game, DrawPanel& textPanel, const FishingSeat& seat, FishingStart start,
-                               std::function<void(const std::string&)> sink);
-
-// The events a test raises in one window: a buyer's visit (its line in the own
-// column's line 4, its dialog and the selling panel) and the leader's regroup
-// call. The game sends them between rounds: one asked for during a round
-// waits for the round's end. While a buyer is answered the own spot is held
-// busy, so no cast starts a round under its dialog.
-class FishingEventLayer : public WorldLayer {
-public:
-    FishingEventLayer(DrawPanel& panel, int viewTop, int columnX, FishingGameLayer& game, TeamViewLayer& team,
-                      VisitLayers layers);
-    void queueBuyer(BuyerVisit visit);
-    void queueRegroup();
-    bool visitOn() const;
-
-    void draw(Canvas& canvas, const ClientState& state) const override;
-    bool step(ClientState& state) override;
-
-private:
-    DrawPanel& panel_;  // drawn with only on the client's thread
-    int viewTop_;
-    int columnX_;
-    FishingGameLayer& game_;
-    TeamViewLayer& team_;
-    // startBuyerVisit writes the visitor's line into a view; this scene's
-    // lines are the fishing game's, so the line is drawn here over them and
-    // this view, never drawn, only takes what the visit writes.
-    FishingViewLayer unusedView_;
-    VisitLayers layers_;
-    std::vector<BuyerVisit> buyers_;
-    int regroups_ = 0;
-    std::optional<BuyerVisit> current_;
-    std::size_t itemsAtStart_ = 0;
-};
+                               TeamModel* team, std::function<void(const std::string&)> sink);
 
 // --- The control channel ---------------------------------------------------------
 
-enum class ControlVerb { Buyer, Regroup, Quit, RewardBox, AnswerRewardBox, Flash, Leave };
+enum class ControlVerb { Buyer, Regroup, Quit, RewardBox, AnswerRewardBox, Flash, Leave, Report };
 
-// One command, its numbers as written (windows, teams and columns 1-based).
+// One command, its numbers as written (windows, teams and columns 1-based;
+// window 0: every window).
 struct ControlCommand {
     ControlVerb verb = ControlVerb::Quit;
     int window = 0;
@@ -135,7 +114,8 @@ struct ControlParse {
 
 // One line of the command file: words split by blanks.
 //   buyer WINDOW bear|rich|minister|steward FISH   regroup TEAM   quit
-//   rewardbox   answer-rewardbox   flash WINDOW COLUMN   leave TEAM
+//   rewardbox [WINDOW]   answer-rewardbox [WINDOW]   flash WINDOW COLUMN
+//   leave TEAM   report
 ControlParse parseControlLine(std::string_view line);
 
 // Splits what was appended to the command file into whole lines; a line not
@@ -160,9 +140,11 @@ private:
     std::map<ControlVerb, Handler> handlers_;
 };
 
-// Plugs the scene's commands: buyer and regroup act on the windows that
-// windowAt gives (null: the window is gone), quit calls quit.
+// Plugs the scene's commands but report: the windows' commands act on the
+// windows that windowAt gives (null: the window is gone), the teams' on the
+// models teamAt gives (null: no such team), quit calls quit.
 void plugFishingCommands(ControlChannel& channel, std::vector<FishingSeat> seats,
-                         std::function<FishingWindow*(int window)> windowAt, std::function<void()> quit);
+                         std::function<FishingWindow*(int window)> windowAt, std::function<TeamModel*(int team)> teamAt,
+                         std::function<void()> quit);
 
 }  // namespace fr::sim

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,69 @@ ColorRef Win32Platform::getPixel(DeviceContext dc, int x, int y) {
     return static_cast<ColorRef>(GetPixel(toHdc(dc), x, y));
 }
 
+namespace {
+// A memory DC with a 32-bit top-down DIB section, kept by each thread for its
+// block reads: making a section maps memory and freeing it unmaps it, and at
+// a few hundred blocks a second that churn cost more than the reads.
+class BlockBuffer {
+public:
+    ~BlockBuffer() { release(); }
+    // Copies the rectangle of source into the buffer; its pixels, rows
+    // width() apart, or null when the copy failed.
+    const std::uint32_t* copy(HDC source, const Rect& r) {
+        if (!fits(r.width(), r.height()) && !make(std::max(r.width(), width_), std::max(r.height(), height_)))
+            return nullptr;
+        if (!BitBlt(memory_, 0, 0, r.width(), r.height(), source, r.left, r.top, SRCCOPY)) return nullptr;
+        GdiFlush();
+        return static_cast<const std::uint32_t*>(bits_);
+    }
+    int width() const { return width_; }
+
+private:
+    bool fits(int w, int h) const { return memory_ != nullptr && w <= width_ && h <= height_; }
+    bool make(int w, int h) {
+        release();
+        memory_ = CreateCompatibleDC(nullptr);
+        if (memory_ == nullptr) return false;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        section_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        if (section_ == nullptr || bits_ == nullptr) {
+            release();
+            return false;
+        }
+        previous_ = SelectObject(memory_, section_);
+        width_ = w;
+        height_ = h;
+        return true;
+    }
+    void release() {
+        if (memory_ != nullptr && previous_ != nullptr) SelectObject(memory_, previous_);
+        if (section_ != nullptr) DeleteObject(section_);
+        if (memory_ != nullptr) DeleteDC(memory_);
+        memory_ = nullptr;
+        section_ = nullptr;
+        previous_ = nullptr;
+        bits_ = nullptr;
+        width_ = 0;
+        height_ = 0;
+    }
+
+    HDC memory_ = nullptr;
+    HBITMAP section_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+thread_local BlockBuffer blockBuffer;
+}  // namespace
+
 void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<ColorRef>& out) {
     out.clear();
     if (r.empty()) return;
@@ -80,28 +144,12 @@ void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<Colo
     const bool clientKnown = window != nullptr && GetClientRect(window, &client);
     const int w = r.width();
     const int h = r.height();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win32::ScopedCompatibleDC memory(source);
-    win32::ScopedGdiObject section(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    bool copied = false;
-    if (memory.get() != nullptr && section.get() != nullptr && bits != nullptr) {
-        win32::ScopedSelectObject select(memory.get(), section.get());
-        copied = BitBlt(memory.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY) != 0;
-    }
-    if (!copied) {
+    const std::uint32_t* px = blockBuffer.copy(source, r);
+    if (px == nullptr) {
         Platform::readPixels(dc, r, out);
         return;
     }
-    GdiFlush();
     out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    const auto* px = static_cast<const std::uint32_t*>(bits);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int cx = r.left + x;
@@ -109,7 +157,7 @@ void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<Colo
             // GetPixel gives CLR_INVALID outside the client area; so does this.
             const bool inside =
                 !clientKnown || (cx >= client.left && cx < client.right && cy >= client.top && cy < client.bottom);
-            const std::uint32_t v = px[static_cast<std::size_t>(y) * w + x];  // 0x00RRGGBB
+            const std::uint32_t v = px[static_cast<std::size_t>(y) * blockBuffer.width() + x];  // 0x00RRGGBB
             out[static_cast<std::size_t>(y) * w + x] =
                 inside ? static_cast<ColorRef>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)) : kClrInvalid;
         }

@@ -9,10 +9,17 @@
 //               [--scenario plain|offset|lag|hidden|mixed|recognition|world|panel|fishing]
 //               [--journal FILE] [--lifetime-ms MS] [--control FILE]
 //   fishing:    [--teams 3,3] [--state panel|marks|selling] [--maps 9,5] [--seed N]
+//               [--nomap 2,3] [--size-of 2:641x480] [--report-ms MS]
+// --nomap: those windows (1-based) show no map the program knows; --size-of
+// (repeatable): that window's client area has another size; --report-ms: every
+// window's report line (as the command "report" writes it) that often.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +56,8 @@ struct Options {
     std::wstring control;  // empty: no command file
     fr::sim::FishingSceneSpec fishing;
     std::vector<fr::sim::FishingSeat> seats;  // the fishing scenario's windows
+    std::map<int, SIZE> clientSizes;          // by window (0-based), where not 640 x 480
+    DWORD reportMs = 0;                       // 0: reports only when asked
 };
 
 // What the threads share: the client windows and, in the fishing scenario,
@@ -56,7 +65,16 @@ struct Options {
 struct Desk {
     std::mutex lock;
     std::vector<HWND> windows;                     // guarded by lock
+    std::vector<HWND> byIndex;                     // guarded by lock; by window, null until made
+    std::vector<HWND> chats;                       // guarded by lock; the windows' chat windows
     std::vector<fr::sim::FishingWindow*> fishing;  // guarded by lock; null once a window is gone
+    // The fishing teams, living longer than every client; a team's windows
+    // join it in the order of the seats, the leader's first.
+    std::vector<std::unique_ptr<fr::sim::TeamModel>> teams;
+    std::mutex joinLock;
+    std::condition_variable joined;
+    int nextToJoin = 0;  // guarded by joinLock
+    int finished = 0;    // guarded by joinLock: client threads past their message loops
 };
 
 class Journal {
@@ -216,6 +234,16 @@ void applyScenario(GameClient& game, const std::string& scenario, int index) {
     if (scenario == "hidden") game.hideCursorForFrames(30);
 }
 
+// Waits for window index's turn to join its team, joins it through join (if
+// any) and hands the turn on: a team's leader is the first window it gets.
+void joinInTurn(Desk& desk, int index, const std::function<void()>& join) {
+    std::unique_lock<std::mutex> turn(desk.joinLock);
+    desk.joined.wait(turn, [&] { return desk.nextToJoin == index; });
+    if (join) join();
+    ++desk.nextToJoin;
+    desk.joined.notify_all();
+}
+
 // The thread of one game client: its window, its chat window, its messages.
 void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     // The game's text is drawn with the same GDI font as the program's masks;
@@ -224,7 +252,9 @@ void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     GameWindow g;
     applyScenario(g.game, o.scenario, index);
     if (o.scenario == "recognition") addRecognitionLayers(g.game, textPanel, fr::sim::recognitionScene(index));
-    RECT r{0, 0, kClientWidth, kClientHeight};
+    const auto size = o.clientSizes.find(index);
+    RECT r{0, 0, size == o.clientSizes.end() ? kClientWidth : static_cast<int>(size->second.cx),
+           size == o.clientSizes.end() ? kClientHeight : static_cast<int>(size->second.cy)};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRectEx(&r, style, FALSE, 0);
     // Cascaded away from the tiles, so placing them shows.
@@ -233,7 +263,13 @@ void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     g.window =
         CreateWindowExW(0, gameClass(), fr::win32::widenGbk(title(o, index)).c_str(), style, x, y, r.right - r.left,
                         r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (g.window == nullptr) return;
+    if (g.window == nullptr) {
+        if (o.scenario == "fishing") joinInTurn(desk, index, nullptr);  // the windows after it still join
+        std::lock_guard<std::mutex> hold(desk.joinLock);
+        ++desk.finished;
+        desk.joined.notify_all();
+        return;
+    }
     const HWND chat = CreateWindowExW(0, kChatClass, fr::win32::widenGbk(fr::sim_texts::kChatWindowTitle).c_str(),
                                       WS_OVERLAPPEDWINDOW, x, y + kClientHeight, 320, 150, nullptr, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
@@ -253,10 +289,15 @@ void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     }
     fr::sim::FishingWindow fishing;
     if (o.scenario == "fishing") {
-        fishing = fr::sim::addFishingLayers(g.game, textPanel, o.seats[static_cast<std::size_t>(index)],
-                                            o.fishing.start, [&journal, key](const std::string& line) {
-                                                journal.write("hwnd=" + std::to_string(key) + " fishing " + line);
-                                            });
+        const fr::sim::FishingSeat& seat = o.seats[static_cast<std::size_t>(index)];
+        joinInTurn(desk, index, [&] {
+            fr::sim::TeamModel* team =
+                desk.teams.empty() ? nullptr : desk.teams[static_cast<std::size_t>(seat.team)].get();
+            fishing = fr::sim::addFishingLayers(g.game, textPanel, seat, o.fishing.start, team,
+                                                [&journal, key](const std::string& line) {
+                                                    journal.write("hwnd=" + std::to_string(key) + " fishing " + line);
+                                                });
+        });
     }
     SetWindowLongPtrW(g.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&g));
     ShowWindow(chat, SW_SHOWNOACTIVATE);
@@ -267,6 +308,8 @@ void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     {
         std::lock_guard<std::mutex> lock(desk.lock);
         desk.windows.push_back(g.window);
+        desk.byIndex[static_cast<std::size_t>(index)] = g.window;
+        desk.chats[static_cast<std::size_t>(index)] = chat;
         if (o.scenario == "fishing") desk.fishing[static_cast<std::size_t>(index)] = &fishing;
     }
 
@@ -290,6 +333,12 @@ void runClient(const Options& o, int index, Journal& journal, Desk& desk) {
     }
     SetWindowLongPtrW(g.window, GWLP_USERDATA, 0);
     if (IsWindow(chat)) DestroyWindow(chat);
+    // A team's model tells every window of the team what it does; the
+    // layers stay until no window of any team steps any more.
+    std::unique_lock<std::mutex> hold(desk.joinLock);
+    ++desk.finished;
+    desk.joined.notify_all();
+    desk.joined.wait(hold, [&] { return desk.finished == o.count; });
 }
 
 std::vector<std::string> splitCommas(const std::string& text) {
@@ -337,6 +386,18 @@ bool parse(int argc, wchar_t** argv, Options& o) {
             o.fishing.maps = splitNumbers(fr::win32::narrowToGbk(value));
         else if (arg == L"--seed")
             o.fishing.seed = static_cast<std::uint32_t>(_wtoi(value.c_str()));
+        else if (arg == L"--nomap") {
+            for (const int w : splitNumbers(fr::win32::narrowToGbk(value))) o.fishing.noMap.push_back(w - 1);
+        } else if (arg == L"--size-of") {
+            int window = 0;
+            int width = 0;
+            int height = 0;
+            if (swscanf(value.c_str(), L"%d:%dx%d", &window, &width, &height) != 3 || window < 1 || width < 1 ||
+                height < 1)
+                return false;
+            o.clientSizes[window - 1] = SIZE{width, height};
+        } else if (arg == L"--report-ms")
+            o.reportMs = static_cast<DWORD>(_wtoi(value.c_str()));
         else
             return false;
     }
@@ -359,6 +420,27 @@ bool parse(int argc, wchar_t** argv, Options& o) {
     }
     if (o.server.empty()) o.server = fr::sim_texts::kDefaultServer;
     return true;
+}
+
+// What gamesim sees of window index's placement, one journal line:
+//   report window=N hwnd=H enabled=0|1 topmost=0|1 rect=L,T,R,B client=WxH chat=shown|hidden|none
+std::string reportOf(int index, HWND w, HWND chat) {
+    std::string line =
+        "report window=" + std::to_string(index + 1) + " hwnd=" + std::to_string(reinterpret_cast<std::uintptr_t>(w));
+    if (!IsWindow(w)) return line + " gone";
+    RECT r{};
+    GetWindowRect(w, &r);
+    RECT c{};
+    GetClientRect(w, &c);
+    const bool topmost = (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    line += std::string(" enabled=") + (IsWindowEnabled(w) ? "1" : "0") + " topmost=" + (topmost ? "1" : "0") +
+            " rect=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+            std::to_string(r.bottom) + " client=" + std::to_string(c.right - c.left) + "x" +
+            std::to_string(c.bottom - c.top) + " chat=" +
+            (chat == nullptr || !IsWindow(chat) ? "none"
+             : IsWindowVisible(chat)            ? "shown"
+                                                : "hidden");
+    return line;
 }
 
 // The command file's new bytes since offset; none while it does not exist.
@@ -384,7 +466,8 @@ int wmain(int argc, wchar_t** argv) {
             "usage: gamesim [--count N] [--names a,b] [--server S] "
             "[--scenario plain|offset|lag|hidden|mixed|recognition|world|panel|fishing] [--journal FILE] "
             "[--lifetime-ms MS] [--control FILE]\n"
-            "  fishing: [--teams 3,3] [--state panel|marks|selling] [--maps 9,5] [--seed N]\n",
+            "  fishing: [--teams 3,3] [--state panel|marks|selling] [--maps 9,5] [--seed N]\n"
+            "           [--nomap 2,3] [--size-of 2:641x480] [--report-ms MS]\n",
             stderr);
         return 2;
     }
@@ -396,12 +479,30 @@ int wmain(int argc, wchar_t** argv) {
     registerClasses();
     Desk desk;
     desk.fishing.resize(o.seats.size(), nullptr);
+    desk.byIndex.resize(static_cast<std::size_t>(o.count), nullptr);
+    desk.chats.resize(static_cast<std::size_t>(o.count), nullptr);
+    desk.teams = fr::sim::fishingTeams(o.seats, o.fishing.start);
     std::atomic<bool> quit{false};
     fr::sim::ControlChannel control;
     // Commands are carried out with desk.lock held, so no window goes meanwhile.
     fr::sim::plugFishingCommands(
         control, o.seats, [&desk](int window) { return desk.fishing.at(static_cast<std::size_t>(window)); },
+        [&desk](int team) {
+            return team >= 0 && team < static_cast<int>(desk.teams.size())
+                       ? desk.teams[static_cast<std::size_t>(team)].get()
+                       : nullptr;
+        },
         [&quit] { quit.store(true); });
+    // With desk.lock held.
+    const auto report = [&desk, &journal, &o] {
+        for (std::size_t k = 0; k < desk.byIndex.size(); ++k)
+            if (desk.byIndex[k] != nullptr)
+                journal.write(reportOf(static_cast<int>(k), desk.byIndex[k], desk.chats[k]));
+    };
+    control.plug(fr::sim::ControlVerb::Report, [&report](const fr::sim::ControlCommand&) {
+        report();
+        return std::string("reported");
+    });
     std::vector<std::thread> clients;
     for (int i = 0; i < o.count; ++i)
         clients.emplace_back(runClient, std::cref(o), i, std::ref(journal), std::ref(desk));
@@ -411,12 +512,17 @@ int wmain(int argc, wchar_t** argv) {
         const DWORD start = GetTickCount();
         fr::sim::ControlLines lines;
         long offset = 0;
+        DWORD lastReport = start;
         for (;;) {
             Sleep(100);
             std::lock_guard<std::mutex> lock(desk.lock);
             if (!o.control.empty()) {
                 for (const std::string& line : lines.take(readFrom(o.control, offset)))
                     journal.write(control.take(line));
+            }
+            if (o.reportMs > 0 && GetTickCount() - lastReport >= o.reportMs) {
+                lastReport = GetTickCount();
+                report();
             }
             if (quit.load() || GetTickCount() - start >= o.lifetimeMs) {
                 for (HWND w : desk.windows) PostMessageW(w, WM_CLOSE, 0, 0);

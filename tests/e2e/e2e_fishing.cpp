@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,16 +81,17 @@ std::map<std::string, WindowJournal> readJournal(const std::string& path, std::v
         WindowJournal& w = out[line.substr(5, fishing - 5)];
         const std::string event = line.substr(fishing + 9);
         const auto has = [&](const char* s) { return event.find(s) != std::string::npos; };
+        const auto round = event.find(" round ");
         if (has(" round over"))
             ++w.over;
-        else if (has(" round "))
-            ++w.started;
+        else if (round != std::string::npos && std::isdigit(static_cast<unsigned char>(event[round + 7])))
+            ++w.started;  // "round N KIND"; an interruption also "waits for the round under way"
         if (has(" missed")) ++w.missed;
         if (has(" escaped")) ++w.escaped;
         if (has(" caught")) ++w.caught;
         if (const auto at = event.find(" reached after "); at != std::string::npos)
             w.reactionsMs.push_back(std::atoi(event.c_str() + at + 15));
-        if (has("buyer ")) w.buyers.push_back(event);
+        if (has("buyer ") || has(" fish sold")) w.buyers.push_back(event);
     }
     return out;
 }
@@ -138,7 +140,6 @@ int main(int argc, char** argv) {
     command("buyer 2 bear 3");
     std::this_thread::sleep_for(std::chrono::seconds(50));
     command("buyer 3 steward 4");
-    command("rewardbox");
     std::this_thread::sleep_until(started + (argc > 2 ? std::chrono::seconds(std::atoi(argv[2])) : kFishing));
 
     const std::uint64_t cpuMs = processCpuMs() - cpuAtStart;
@@ -174,15 +175,15 @@ int main(int argc, char** argv) {
             if (b.find(text) != std::string::npos) return true;
         return false;
     };
-    check(logged("buyer bear fish 3 sold"), "the bear's 河蟹, ticked, was sold");
-    check(logged("buyer steward fish 4 declined"), "the steward's 草鱼, not ticked, was declined");
+    check(logged("buyer 1 asks for fish 3") && logged(" fish sold"), "the bear's 河蟹, ticked, was sold");
+    check(logged("buyer 4 asks for fish 4") && logged(" buyer declined"),
+          "the steward's 草鱼, not ticked, was declined");
     const auto controlled = [&](const std::string& text) {
         for (const std::string& c : controls)
             if (c.find(text) != std::string::npos) return true;
         return false;
     };
-    check(controlled("\"buyer 2 bear 3\": buyer queued"), "journal: the first buyer's command taken");
-    check(controlled("\"rewardbox\": unknown command"), "journal: a command not yet carried out is unknown");
+    check(controlled("\"buyer 2 bear 3\": buyer raised"), "journal: the first buyer's command taken");
 
     std::sort(reactions.begin(), reactions.end());
     const auto at = [&](std::size_t permille) {

@@ -1,8 +1,8 @@
 // gamesim's fishing scenario on the fake desktop: the teams' windows laid out
-// as gamesim lays them out, read by the program (panel, own column); the
-// control channel's commands, its malformed lines and the commands not yet
-// carried out; a buyer raised between rounds and answered by the program, and
-// the regroup call shown in the team's windows only.
+// as gamesim lays them out, read by the program (panel, own column, start
+// map); the control channel's commands, its malformed lines and the commands
+// nobody carries out; a buyer raised between rounds and answered by the
+// program; each command reaching the windows and teams it names only.
 #include "sim/fishing_scenario.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "automation/automation_state.h"
 #include "automation/message_lines.h"
+#include "game/maps.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "sim/fake_game_host.h"
 #include "sim/sim_texts.h"
@@ -39,7 +40,11 @@ TEST(FishingControl, EachCommandParsesAndMalformedLinesSayWhy) {
         {"regroup 2", ControlCommand{ControlVerb::Regroup, 0, 2}, ""},
         {"quit", ControlCommand{ControlVerb::Quit}, ""},
         {"rewardbox", ControlCommand{ControlVerb::RewardBox}, ""},
+        {"rewardbox 2", ControlCommand{ControlVerb::RewardBox, 2}, ""},
         {"answer-rewardbox", ControlCommand{ControlVerb::AnswerRewardBox}, ""},
+        {"answer-rewardbox 3", ControlCommand{ControlVerb::AnswerRewardBox, 3}, ""},
+        {"answer-rewardbox 1 2", std::nullopt, "wrong number of arguments"},
+        {"report", ControlCommand{ControlVerb::Report}, ""},
         {"flash 3 2", ControlCommand{ControlVerb::Flash, 3, 0, 2}, ""},
         {"leave 1", ControlCommand{ControlVerb::Leave, 0, 1}, ""},
         {"", std::nullopt, "empty line"},
@@ -128,6 +133,7 @@ TEST(FishingScene, TeamsTakeTheirMapsNamesAndColumns) {
 // The scene of two teams as gamesim builds it, with the program's workers.
 struct Scene {
     FakePlatform platform{Size{1920, 1080}};
+    std::vector<std::unique_ptr<sim::TeamModel>> teams;  // outlive the clients
     sim::FakeGameHost host{platform};
     FakeDrawPanel gamePanel;
     FakeDrawPanel programPanel;
@@ -140,23 +146,29 @@ struct Scene {
     sim::ControlChannel channel;
     bool quit = false;
 
-    void build(sim::FishingStart start) {
+    void build(sim::FishingStart start, std::vector<int> noMap = {}) {
         sim::FishingSceneSpec spec;
         spec.teams = {3, 2};
         spec.start = start;
+        spec.noMap = std::move(noMap);
         seats = sim::fishingSeats(spec);
+        teams = sim::fishingTeams(seats, start);
         state.cursorSignature.set({152, 240, 224, 176, 156, 88});
         for (const sim::FishingSeat& s : seats) {
             const WindowHandle w = host.addGame(Point{640 * (s.window % 3), 490 * (s.window / 3)}, "s", s.name,
                                                 std::to_string(s.window + 1));
             handles.push_back(w);
-            windows.push_back(sim::addFishingLayers(host.game(w), gamePanel, s, start, [this, s](const std::string& l) {
-                journal.push_back(std::to_string(s.window) + " " + l);
-            }));
+            sim::TeamModel* team = teams.empty() ? nullptr : teams[static_cast<std::size_t>(s.team)].get();
+            windows.push_back(sim::addFishingLayers(host.game(w), gamePanel, s, start, team,
+                                                    [this](const std::string& l) { journal.push_back(l); }));
             test::addDrivenWindow(state, w, platform.dcOf(w));
         }
         sim::plugFishingCommands(
             channel, seats, [this](int w) { return &windows.at(static_cast<std::size_t>(w)); },
+            [this](int t) {
+                return t >= 0 && t < static_cast<int>(teams.size()) ? teams[static_cast<std::size_t>(t)].get()
+                                                                    : nullptr;
+            },
             [this] { quit = true; });
         platform.advance(20);
     }
@@ -169,8 +181,9 @@ struct Scene {
         return w;
     }
 
+    // The journal of window (0-based) names it w1, w2, ...
     bool journalHas(int window, const std::string& text) const {
-        const std::string prefix = std::to_string(window) + " ";
+        const std::string prefix = "w" + std::to_string(window + 1) + " ";
         for (const std::string& l : journal)
             if (l.rfind(prefix, 0) == 0 && l.find(text) != std::string::npos) return true;
         return false;
@@ -186,75 +199,120 @@ TEST(FishingScene, TheProgramFindsEachWindowsPanelAndOwnColumn) {
         ASSERT_EQ(w->syncTeam(), 1);
         EXPECT_EQ(w->columnX, sim::fishingColumnX(s.column));
         EXPECT_EQ(w->panelTop, sim::kFishingPanelTop);
-        ASSERT_NE(f.windows[static_cast<std::size_t>(s.window)].game, nullptr);
-        EXPECT_FALSE(f.windows[static_cast<std::size_t>(s.window)].game->roundOn());
+        ASSERT_NE(f.windows[static_cast<std::size_t>(s.window)].layers.game, nullptr);
+        EXPECT_FALSE(f.windows[static_cast<std::size_t>(s.window)].layers.game->roundOn());
+        EXPECT_EQ(detectStartMap(f.platform, w->gameDc), s.map);
     }
 }
 
-TEST(FishingScene, StartsWithoutThePanelShowNoPanelAndTakeNoEvents) {
-    for (const sim::FishingStart start : {sim::FishingStart::Marks, sim::FishingStart::Selling}) {
+TEST(FishingScene, StartsWithoutThePanelShowNoPanelAndTakeNoFishingEvents) {
+    const struct {
+        sim::FishingStart start;
+        MapId map;
+        const char* regroup;
+    } cases[] = {
+        {sim::FishingStart::Marks, 9, "team called together"},
+        {sim::FishingStart::Selling, 1, "no such team"},
+    };
+    for (const auto& c : cases) {
         Scene f;
-        f.build(start);
+        f.build(c.start);
         auto w = f.worker(0);
         EXPECT_FALSE(findFishingPanel(f.platform, w->gameDc, w->viewTop, w->panelTop));
-        EXPECT_EQ(f.windows[0].game, nullptr);
+        EXPECT_EQ(detectStartMap(f.platform, w->gameDc), c.map);
         EXPECT_EQ(f.channel.take("buyer 1 bear 3"), "control \"buyer 1 bear 3\": no fishing in that window");
-        EXPECT_EQ(f.channel.take("regroup 1"), "control \"regroup 1\": no such team");
+        EXPECT_EQ(f.channel.take("rewardbox"), "control \"rewardbox\": reward box raised in 0 window(s)");
+        EXPECT_EQ(f.channel.take("regroup 1"), std::string("control \"regroup 1\": ") + c.regroup);
+    }
+}
+
+TEST(FishingScene, AWindowOnNoMapShowsNoStartMap) {
+    for (const sim::FishingStart start : {sim::FishingStart::Marks, sim::FishingStart::Selling}) {
+        Scene f;
+        f.build(start, {1});
+        EXPECT_NE(detectStartMap(f.platform, f.worker(0)->gameDc), 0);
+        EXPECT_EQ(detectStartMap(f.platform, f.worker(1)->gameDc), 0);
     }
 }
 
 // A buyer asked for during a round comes once the round is over (here the
 // fish escapes, nobody answers); the program reads it in line 4, sells the
-// ticked fish, and the spot the visit held is free again.
+// ticked fish, and its next cast starts a round again.
 TEST(FishingScene, ABuyerComesBetweenRoundsAndIsAnsweredByTheProgram) {
     Scene f;
     f.build(sim::FishingStart::Panel);
     const int window = 4;  // team 2's second member, column 2
     auto w = f.worker(window);
     ASSERT_EQ(w->syncTeam(), 1);
-    sim::FishingWindow& fw = f.windows[static_cast<std::size_t>(window)];
+    sim::FishingGameLayer& game = *f.windows[static_cast<std::size_t>(window)].layers.game;
+    const auto visitOn = [&] { return f.windows[static_cast<std::size_t>(window)].visits.dialog->shown(); };
     ASSERT_EQ(w->castIfOwnSpotIdle(), 1);
     f.platform.advance(40);
-    ASSERT_TRUE(fw.game->roundOn());
-    EXPECT_EQ(f.channel.take("buyer 5 bear 3"), "control \"buyer 5 bear 3\": buyer queued");
+    ASSERT_TRUE(game.roundOn());
+    EXPECT_EQ(f.channel.take("buyer 5 bear 3"), "control \"buyer 5 bear 3\": buyer raised");
     EXPECT_EQ(f.channel.take("buyer 9 bear 3"), "control \"buyer 9 bear 3\": no such window");
     f.platform.advance(500);
-    EXPECT_FALSE(fw.events->visitOn()) << "no visitor during a round";
-    for (int k = 0; k < 100 && !fw.events->visitOn(); ++k) f.platform.advance(100);
-    ASSERT_TRUE(fw.events->visitOn());
-    EXPECT_EQ(fw.game->tally().missed, 1);
+    EXPECT_FALSE(visitOn()) << "no visitor during a round";
+    for (int k = 0; k < 100 && !visitOn(); ++k) f.platform.advance(100);
+    ASSERT_TRUE(visitOn());
+    EXPECT_EQ(game.tally().missed, 1);
     EXPECT_TRUE(cellMasksEqual(w->captureLineCellMask(1, 4), f.masks.of(MessageChar::Meet)));
-    EXPECT_EQ(w->castIfOwnSpotIdle(), 0) << "the own spot is held while the buyer waits";
+    EXPECT_TRUE(game.interrupted()) << "the buyer waits for an answer";
 
     f.state.fishSelection[2] = 2;  // 河蟹 for the bear
     w->hoveredType = 5;
     EXPECT_EQ(w->handleSuddenNpc(4), 1);
     f.platform.advance(40);
-    EXPECT_FALSE(fw.events->visitOn());
-    EXPECT_TRUE(f.journalHas(window, "buyer bear fish 3 sold"));
+    EXPECT_FALSE(game.interrupted());
+    EXPECT_TRUE(f.journalHas(window, " fish sold"));
     EXPECT_FALSE(f.journalHas(3, "buyer")) << "only the window asked for";
-    EXPECT_FALSE(cellMasksEqual(w->captureLineCellMask(1, 4), f.masks.of(MessageChar::Meet)));
+    ASSERT_EQ(game.tally().buyerVisits.size(), 1u);
+    EXPECT_EQ(game.tally().buyerVisits[0].outcome, sim::FishingTally::Sale::Sold);
     EXPECT_EQ(w->castIfOwnSpotIdle(), 1);
     f.platform.advance(40);
-    EXPECT_TRUE(fw.game->roundOn());
+    EXPECT_TRUE(game.roundOn());
 }
 
-TEST(FishingScene, TheRegroupCallShowsInTheTeamsWindowsOnly) {
+// Each command reaches the windows or the team it names, and only those.
+TEST(FishingScene, EachCommandActsOnTheWindowsItNames) {
     Scene f;
     f.build(sim::FishingStart::Panel);
-    EXPECT_EQ(f.channel.take("regroup 1"), "control \"regroup 1\": regroup queued in 3 window(s)");
-    EXPECT_EQ(f.channel.take("regroup 3"), "control \"regroup 3\": no such team");
-    f.platform.advance(40);
-    const ColorRef red = sim::bgr(0, 0, 248);
-    for (const sim::FishingSeat& s : f.seats) {
-        SCOPED_TRACE(s.window);
-        const DeviceContext dc = f.platform.dcOf(f.handles[static_cast<std::size_t>(s.window)]);
-        const int x = sim::fishingColumnX(s.column);
-        const bool marked = f.platform.getPixel(dc, x + 3, sim::kFishingViewTop + 391) == red &&
-                            f.platform.getPixel(dc, x + 14, sim::kFishingViewTop + 391) == red;
-        EXPECT_EQ(marked, s.team == 0);
-    }
-    EXPECT_EQ(f.channel.take("quit"), "control \"quit\": quitting");
+    const auto take = [&](const std::string& line) {
+        const std::string answer = f.channel.take(line);
+        f.platform.advance(40);
+        return answer.substr(answer.find("\": ") + 3);
+    };
+    const auto tally = [&](int window) { return f.windows[static_cast<std::size_t>(window)].layers.game->tally(); };
+    EXPECT_EQ(take("rewardbox 2"), "reward box raised");
+    EXPECT_TRUE(f.windows[1].layers.game->rewardBoxShown());
+    EXPECT_FALSE(f.windows[0].layers.game->rewardBoxShown());
+    EXPECT_EQ(take("rewardbox"), "reward box raised in 5 window(s)");
+    EXPECT_EQ(take("answer-rewardbox 2"), "reward box answered");
+    EXPECT_EQ(tally(1).rewardBoxesAnswered, 1);
+    EXPECT_EQ(tally(0).rewardBoxes, 1);
+    EXPECT_EQ(take("answer-rewardbox"), "reward box answered in 5 window(s)");
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(tally(k).rewardBoxesAnswered, 1) << k;
+    EXPECT_TRUE(f.windows[1].layers.game->rewardBoxShown()) << "the second box waited for the first";
+    EXPECT_EQ(take("answer-rewardbox 2"), "reward box answered");
+
+    EXPECT_EQ(take("flash 4 2"), "fish flash raised");
+    EXPECT_EQ(tally(3).flashes, 1);
+    EXPECT_EQ(tally(4).flashes, 0);
+    EXPECT_EQ(take("flash 7 2"), "no such window");
+
+    EXPECT_EQ(take("regroup 2"), "team called together");
+    EXPECT_EQ(take("regroup 3"), "no such team");
+    EXPECT_TRUE(f.journalHas(3, "team: the team called together"));
+    EXPECT_TRUE(f.journalHas(4, "team: the team called together"));
+    EXPECT_FALSE(f.journalHas(0, "team: the team called together"));
+
+    EXPECT_EQ(take("leave 1"), "the leader left");
+    EXPECT_TRUE(f.journalHas(1, "team: the leader left"));
+    EXPECT_TRUE(f.journalHas(2, "team: the leader left"));
+    EXPECT_FALSE(f.journalHas(4, "team: the leader left"));
+
+    EXPECT_EQ(take("report"), "unknown command") << "gamesim reports what the fake desktop cannot";
+    EXPECT_EQ(take("quit"), "quitting");
     EXPECT_TRUE(f.quit);
 }
 
