@@ -34,7 +34,7 @@ export FR_RUN_DIR="$work"
 export FR_ROOT="$root"
 exec bash scripts/with-wine.sh bash -c '
   cd "$FR_RUN_DIR"
-  "$FR_ROOT/scripts/wine-run.sh" gamesim.exe --scenario fishing --teams 3,3 --maps 9,5 --state panel \
+  "$FR_ROOT/scripts/wine-run.sh" gamesim.exe --scenario fishing --teams 3,3 --maps 9,5 --state marks \
     --lifetime-ms 86400000 --journal gamesim-journal.txt --control gamesim-control.txt &
   sleep 3
   "$FR_ROOT/scripts/wine-run.sh" fennrake.exe &

@@ -118,7 +118,7 @@ judge_rounds() {
     /^hwnd=[0-9]+ fishing / {
       w = $1; windows[w] = 1
       if ($0 ~ / round over/) over[w]++
-      else if ($0 ~ / round /) started[w]++
+      else if ($0 ~ / round [0-9]/) started[w]++  # "round N KIND"; not "waits for the round under way"
       if ($0 ~ / missed/) missed[w]++
       if ($0 ~ / escaped/) escaped[w]++
       if ($0 ~ / reached after /) answered[w]++
@@ -139,7 +139,11 @@ judge_rounds() {
     }'
 }
 
-logged() { grep -q -- "$1" "$run/journal.txt"; }
+
+# True when every one of the six windows has started a round.
+all_fishing() {
+  [ "$(grep -o '^hwnd=[0-9]* fishing .* round [0-9]' "$run/journal.txt" | awk '{ print $1 }' | sort -u | wc -l)" -ge 6 ]
+}
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$fr_pid/stat"; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$fr_pid/status"; }
@@ -165,7 +169,7 @@ case_fishing() {
   fish="${fish:0:2}"$'\002'"${fish:3}"
   settings_file "[钓鱼]" "鱼=$fish" "报警=0" "闪光鱼=0" "NPC=0" "模拟=0" "异常=假" "超快拉竿=假"
   : >"$run/control.txt"
-  start_gamesim journal.txt --scenario fishing --teams 3,3 --maps 9,5 --state "${FR_FISHING_STATE:-panel}" \
+  start_gamesim journal.txt --scenario fishing --teams 3,3 --maps 9,5 --state "${FR_FISHING_STATE:-marks}" \
     --seed 7 --control control.txt --lifetime-ms 3600000
   wait_for_games 6 || fail "the game windows did not come up"
   start_fennrake || { fail "fennrake.exe did not come up"; return; }
@@ -178,29 +182,38 @@ case_fishing() {
   wait_until 30000 all_driven || { fail "the workers did not take their windows"; games >&2; }
   # A window is placed before its worker's beep.
   beeps_reach 6 || fail "six starts beeped $(beeps) times"
-  local t_start cpu0
+  local t_start cpu0 t_fishing
   t_start="$(now_ms)"
   cpu0="$(cpu_ticks)"
 
+  # Each team prepares (the leader's bag, the walk to the route NPC and back,
+  # the members' dialogs) and opens its panels: every window fishes.
+  if wait_until 240000 all_fishing; then
+    t_fishing="$(now_ms)"
+    echo "measured: from F11 to all six windows fishing $(((t_fishing - t_start) / 1000)) s"
+  else
+    fail "not every window fishes 240 s after F11"
+    t_fishing="$(now_ms)"
+  fi
   # The buyers come to a member of each team while they fish.
-  sleep $((seconds / 5))
+  sleep 15
   control "buyer 2 bear 3"
   control "buyer 5 steward 4"
-  sleep $((seconds / 5))
+  sleep 30
   # A reward box raises the alarm until it is answered.
   local starts_before
   starts_before="$(sound_starts)"
-  control "rewardbox"
+  control "rewardbox 3"
   sleep 2
-  if grep -q '"rewardbox": unknown command' "$run/journal.txt"; then
-    echo "SKIP: gamesim raises no reward box yet"
+  if grep -q '"rewardbox 3": unknown command' "$run/journal.txt"; then
+    fail "gamesim raises no reward box"
   else
     wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutWrite" "$0")" -gt "$1" ]' \
       "$run/trace.txt" "$starts_before" || fail "no alarm sound for the reward box"
     games | awk '$2 == 1 { found = 1 } END { exit !found }' || fail "no window enabled for the reward box"
     local stops_before
     stops_before="$(sound_stops)"
-    control "answer-rewardbox"
+    control "answer-rewardbox 3"
     wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutReset" "$0")" -gt "$1" ]' \
       "$run/trace.txt" "$stops_before" || fail "the alarm did not stop after the answer"
     wait_until 20000 all_driven || fail "the window was not disabled again after the answer"
@@ -213,9 +226,12 @@ case_fishing() {
   cpu1="$(cpu_ticks)"
   t_end="$(now_ms)"
   fishing_rss="$(rss_kb)"
-  judge_rounds "$lines" $((seconds / 60 * 4)) || fail "rounds not answered in time and right"
-  check "the bear's ticked 河蟹 was sold" logged "buyer bear fish 3 sold"
-  check "the steward's unticked 草鱼 was declined" logged "buyer steward fish 4 declined"
+  # About eight rounds a window-minute; a third of that at least.
+  judge_rounds "$lines" $(((t_end - t_fishing) / 60000 * 8 / 3)) || fail "rounds not answered in time and right"
+  check "the bear's ticked 河蟹 was sold" bash -c 'grep -q "buyer 1 asks for fish 3" "$0" && grep -q " fish sold" "$0"' \
+    "$run/journal.txt"
+  check "the steward's unticked 草鱼 was declined" bash -c \
+    'grep -q "buyer 4 asks for fish 4" "$0" && grep -q " buyer declined" "$0"' "$run/journal.txt"
   awk -v c=$((cpu1 - cpu0)) -v ms=$((t_end - t_start)) -v hz="$(getconf CLK_TCK)" -v idle="$idle_rss" \
     -v rss="$fishing_rss" 'BEGIN {
       printf "measured: fennrake.exe CPU %.2f%% of one core for six windows (%.2f%% a window); resident %d kB fishing, %d kB idle\n",
