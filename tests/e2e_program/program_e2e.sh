@@ -261,6 +261,11 @@ case_fishing() {
 
 # --- The selling run ------------------------------------------------------------------
 
+closed_after_sale() {
+  awk '/ sold cell / { panel = 0; window = 0 } / selling: closed$/ { panel = 1 } / window: closed$/ { window = panel }
+       END { exit !(panel && window) }' "$run/journal.txt"
+}
+
 slot_enabled_is() { [ "$(probe slot-enabled "$1")" = "$2" ]; }
 
 case_selling() {
@@ -279,8 +284,7 @@ case_selling() {
   echo "pictures sold: $sold"
   [ "$sold" = "0 1 2 3 4 5 6 7 8 9 " ] || fail "the ten fish, and nothing else, were not sold: $sold"
   # The panel, then the buyer's window, closed after the last sale.
-  check "the panel and the buyer's window were closed" bash -c \
-    'awk "/sold cell/ { n = 0 } / closed\$/ { n++ } END { exit !(n >= 2) }" "$0"' "$run/journal.txt"
+  check "the panel, then the buyer's window, closed after the last sale" closed_after_sale
   [ "$(probe boxes)" = 0 ] || fail "the program shows a box: $(probe box 0 | tr '\n' ' ')"
 }
 
