@@ -262,7 +262,7 @@ case_fishing() {
 # --- The selling run ------------------------------------------------------------------
 
 closed_after_sale() {
-  awk '/ sold cell / { panel = 0; window = 0 } / selling: closed$/ { panel = 1 } / window: closed$/ { window = panel }
+  awk '/ sold cell / { panel = 0; window = 0 } / selling: closed\r?$/ { panel = 1 } / window: closed\r?$/ { window = panel }
        END { exit !(panel && window) }' "$run/journal.txt"
 }
 
