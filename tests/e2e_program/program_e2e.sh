@@ -245,10 +245,20 @@ case_fishing() {
   for k in $(seq 1 "$stops"); do
     local before
     before="$(beeps)"
+    # A box the last run left (a worker's warning) is read and closed first.
+    while [ "$(probe boxes)" != 0 ]; do
+      echo "closed before start $k: $(probe box 0 | tr '\n' ' ')"
+      probe box-answer ok
+      sleep 0.5
+    done
     rest_game_cursors
     press F11
-    if ! wait_until 30000 all_driven; then
-      fail "start $k did not drive the windows: $(probe box 100 | tr '\n' ' ')"
+    # Six workers started, one beep each. (A worker may end by itself at
+    # once, e.g. when a fishing result left open by the stop hides its
+    # column: its window is then given back, so not all stay disabled.)
+    if ! wait_until 30000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
+      "$run/trace.txt" $((before + 6)); then
+      fail "start $k started $(($(beeps) - before)) workers: $(probe box 100 | tr '\n' ' ')"
       break
     fi
     beeps_reach $((before + 6)) || fail "start $k beeped $(($(beeps) - before)) times"
