@@ -262,7 +262,7 @@ case_fishing() {
       break
     fi
     beeps_reach $((before + 6)) || fail "start $k beeped $(($(beeps) - before)) times"
-    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.1f", 0.5 + r % 40 / 10 }')"
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.1f", 0.5 + r % 20 / 10 }')"
     stop_and_check
     [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
   done
