@@ -134,7 +134,7 @@ judge_rounds() {
       }
       printf "all windows: %d rounds, %d answers in time, %d missed (%.2f%% in time and right)\n",
              total, totalAnswered, totalMissed,
-             totalAnswered + totalMissed > 0 ? 100 * totalAnswered / (totalAnswered + totalMissed) : 0
+             (totalAnswered + totalMissed > 0 ? 100 * totalAnswered / (totalAnswered + totalMissed) : 0)
       exit bad || count != 6
     }'
 }
