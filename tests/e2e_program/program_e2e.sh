@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# fennrake.exe end to end as a user runs it: gamesim.exe's game windows, the
+# team slots chosen with the mouse and the hotkeys pressed as real X keys,
+# judged from outside (the probe, gamesim's journal, wine's trace of the
+# program's sound calls). Each case runs in a wine session of its own (its own
+# display and server; the prefix comes from ctest), since it changes the
+# prefix's sound settings and the hotkeys are global.
+#   program_e2e.sh CASE FENNRAKE_EXE GAMESIM_EXE PROBE_EXE
+# CASE: refusals | exit | fishing | selling
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+if [ "${FR_PROGRAM_SESSION:-}" != 1 ]; then
+  unset FR_DISPLAY
+  export FR_PROGRAM_SESSION=1
+  exec bash "$root/scripts/with-wine.sh" bash "$0" "$@"
+fi
+case_name="$1"
+fennrake_exe="$(realpath "$2")"
+gamesim_exe="$(realpath "$3")"
+probe_exe="$(realpath "$4")"
+work="${FR_E2E_WORK:-$(mktemp -d)}"
+mkdir -p "$work"
+# shellcheck source=tests/e2e_program/lib.sh
+source "$root/tests/e2e_program/lib.sh"
+trap stop_processes EXIT
+prepare_prefix
+
+# The line of the game window whose title holds NAME.
+game_line() { games | grep -F "$1"; }
+window_untouched() {  # enabled and not topmost
+  local line
+  line="$(game_line "$1")"
+  [ -n "$line" ] && echo "$line" | awk '{ exit !($2 == 1 && $3 == 0) }'
+}
+
+case_refusals() {
+  new_run_dir refusals
+  # One window with its fishing panel showing (it passes the window checks),
+  # one on no start map, and one a pixel too wide.
+  start_gamesim journal-panel.txt --count 1 --names 张三 --scenario recognition --lifetime-ms 300000
+  start_gamesim journal-plain.txt --count 1 --names 李四 --scenario plain --lifetime-ms 300000
+  (exec bash "$root/scripts/wine-run.sh" "$probe_exe" game-window 钱九 641 480 300000) &
+  sim_pids+=("$!")
+  wait_for_games 3 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+
+  choose_slots --no-start 1=钱九 || fail "slot 1 not chosen"
+  press F11
+  box_says "信息：" "游戏窗口必须为经典版默认大小640*480，请调整好再启动。"
+  check "the window of 641 x 480 is not touched" window_untouched 钱九
+
+  choose_slots --no-start 1=李四 || fail "slot 1 not chosen"
+  local name
+  name="$(probe slot-chosen 1)"
+  press F11
+  box_says "信息：" "错误游戏角色【$name】\\r\\n钓鱼启动地点（长寿村 傲来国）\\r\\n卖鱼启动地点（长安城）"
+  check "the window on no start map is enabled again" bash -c '[ "$(echo "$0" | awk "{print \$2}")" = 1 ]' \
+    "$(game_line 李四)"
+
+  # Slot 1 emptied, the fit window as a member only.
+  choose_slots --no-start 1= 2=张三 || fail "slots not chosen"
+  press F11
+  box_says "信息：" "至少应该在[设置队长]那里设置1个队长，组好队伍再启动。"
+  check "no slot was disabled" bash -c '[ "$(bash "$0" "$1" slot-enabled 2 | tr -d "\r")" = 1 ]' \
+    "$root/scripts/wine-run.sh" "$probe_exe"
+  [ "$(beeps)" = 0 ] || fail "a refused start beeped $(beeps) times"
+  [ "$(sound_starts)" = 0 ] || fail "a refused start played a sound"
+
+  # Nothing was started: the stop beeps not, and hands every window back.
+  press End
+  wait_until 5000 all_released any-chat || { fail "the stop left a window disabled or topmost"; games >&2; }
+  sleep 0.5
+  [ "$(beeps)" = 0 ] || fail "a stop without workers beeped"
+}
+
+case_exit() {
+  new_run_dir exit
+  start_gamesim journal.txt --scenario fishing --teams 3 --state panel --lifetime-ms 300000
+  wait_for_games 3 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  choose_slots 1=张三 2=李四 3=王五 || fail "slots not chosen"
+  wait_until 20000 all_driven || fail "the workers did not take their windows"
+  sleep 3
+  beeps_reach 3 || fail "three starts beeped $(beeps) times"
+
+  # The close box asks; OK ends the program with every worker.
+  probe close
+  box_says "*" "您确认要退出【Korvane】程序吗？"
+  local rc=0 t0
+  t0="$(now_ms)"
+  while kill -0 "$fr_pid" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 10000 ]; do sleep 0.1; done
+  if kill -0 "$fr_pid" 2>/dev/null; then
+    fail "fennrake.exe still runs 10 s after the confirmed exit"
+  else
+    wait "$fr_pid" || rc=$?
+    fr_pid=""
+    [ "$rc" = 0 ] || fail "fennrake.exe exited with $rc"
+  fi
+  # The exit leaves the chat windows as they are.
+  check "the game windows are released" all_released any-chat
+  check "no key or button is held" no_input_held
+  [ "$(beeps)" = 4 ] || fail "the exit's stop beeped $(($(beeps) - 3)) times"
+  check "the settings were saved" grep -qF "$(echo '[钓鱼]' | iconv -f UTF-8 -t GBK)" "$run/配置.ini"
+}
+
+# --- Two teams fishing --------------------------------------------------------------
+
+control() { echo "$1" >>"$run/control.txt"; }
+
+# The journal's fishing events of the lines 1..N (all when N is not given).
+journal_upto() { head -n "${1:-999999999}" "$run/journal.txt"; }
+
+# Judges the rounds of the journal's first N lines, window by window: enough
+# rounds started, none of their expectations missed, no fish escaped.
+judge_rounds() {
+  local n="$1" min_rounds="$2"
+  journal_upto "$n" | awk -v min="$min_rounds" '
+    /^hwnd=[0-9]+ fishing / {
+      w = $1; windows[w] = 1
+      if ($0 ~ / round over/) over[w]++
+      else if ($0 ~ / round [0-9]/) started[w]++  # "round N KIND"; not "waits for the round under way"
+      if ($0 ~ / missed/) missed[w]++
+      if ($0 ~ / escaped/) escaped[w]++
+      if ($0 ~ / reached after /) answered[w]++
+    }
+    END {
+      bad = 0; count = 0
+      for (w in windows) {
+        count++
+        printf "%s: %d rounds started, %d over, %d answers in time, %d missed, %d escaped\n",
+               w, started[w], over[w], answered[w], missed[w], escaped[w]
+        if (started[w] < min || missed[w] > 0 || escaped[w] > 0) bad = 1
+        total += started[w]; totalMissed += missed[w]; totalAnswered += answered[w]
+      }
+      printf "all windows: %d rounds, %d answers in time, %d missed (%.2f%% in time and right)\n",
+             total, totalAnswered, totalMissed,
+             (totalAnswered + totalMissed > 0 ? 100 * totalAnswered / (totalAnswered + totalMissed) : 0)
+      exit bad || count != 6
+    }'
+}
+
+
+# True when every one of the six windows has started a round.
+all_fishing() {
+  [ "$(grep -o '^hwnd=[0-9]* fishing .* round [0-9]' "$run/journal.txt" | awk '{ print $1 }' | sort -u | wc -l)" -ge 6 ]
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$fr_pid/stat"; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$fr_pid/status"; }
+
+# The game draws its cursor where the mouse last was, and a stop leaves it
+# where the worker last steered it, which may be on the fishing panel's icon.
+# A window that shows neither the icon nor the team's marks is refused, so the
+# user's mouse passes over every game window's lower part before a start.
+rest_game_cursors() {
+  local h e t l top r b rest
+  while read -r h e t l top r b rest; do
+    xdotool mousemove "$((l + 320))" "$((top + 460))"
+    sleep 0.1
+  done < <(games)
+}
+
+case_fishing() {
+  local seconds="${FR_FISHING_SECONDS:-300}" stops="${FR_STOPS:-20}"
+  new_run_dir fishing
+  # The bear may have the 河蟹 (its fish 3); every other fish of every buyer is not ticked.
+  local fish
+  fish="$(printf '\001%.0s' $(seq 1 40))"
+  fish="${fish:0:2}"$'\002'"${fish:3}"
+  settings_file "[钓鱼]" "鱼=$fish" "报警=0" "闪光鱼=0" "NPC=0" "模拟=0" "异常=假" "超快拉竿=假"
+  : >"$run/control.txt"
+  start_gamesim journal.txt --scenario fishing --teams 3,3 --maps 9,5 --state "${FR_FISHING_STATE:-marks}" \
+    --seed 7 --control control.txt --lifetime-ms 3600000
+  wait_for_games 6 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  sleep 2
+  local idle_rss
+  idle_rss="$(rss_kb)"
+  check "the buyer's ticked fish was read from the settings" [ "$(probe fish-ticked 3)" = 1 ]
+
+  choose_slots 1=张三 2=李四 3=王五 6=赵六 7=孙七 8=周八 || { fail "slots not chosen"; return; }
+  wait_until 30000 all_driven || { fail "the workers did not take their windows"; games >&2; }
+  # A window is placed before its worker's beep.
+  beeps_reach 6 || fail "six starts beeped $(beeps) times"
+  local t_start cpu0 t_fishing
+  t_start="$(now_ms)"
+  cpu0="$(cpu_ticks)"
+
+  # Each team prepares (the leader's bag, the walk to the route NPC and back,
+  # the members' dialogs) and opens its panels: every window fishes.
+  if wait_until 240000 all_fishing; then
+    t_fishing="$(now_ms)"
+    echo "measured: from F11 to all six windows fishing $(((t_fishing - t_start) / 1000)) s"
+  else
+    fail "not every window fishes 240 s after F11"
+    t_fishing="$(now_ms)"
+  fi
+  # The buyers come to a member of each team while they fish.
+  sleep 15
+  control "buyer 2 bear 3"
+  control "buyer 5 steward 4"
+  sleep 30
+  # A reward box raises the alarm until it is answered.
+  local starts_before
+  starts_before="$(sound_starts)"
+  control "rewardbox 3"
+  sleep 2
+  if grep -q '"rewardbox 3": unknown command' "$run/journal.txt"; then
+    fail "gamesim raises no reward box"
+  else
+    wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutWrite" "$0")" -gt "$1" ]' \
+      "$run/trace.txt" "$starts_before" || fail "no alarm sound for the reward box"
+    games | awk '$2 == 1 { found = 1 } END { exit !found }' || fail "no window enabled for the reward box"
+    local stops_before
+    stops_before="$(sound_stops)"
+    control "answer-rewardbox 3"
+    wait_until 20000 bash -c '[ "$(grep -c ":Call winmm.waveOutReset" "$0")" -gt "$1" ]' \
+      "$run/trace.txt" "$stops_before" || fail "the alarm did not stop after the answer"
+    wait_until 20000 all_driven || fail "the window was not disabled again after the answer"
+  fi
+  local left=$((seconds - ($(now_ms) - t_start) / 1000))
+  [ "$left" -gt 0 ] && sleep "$left"
+
+  local lines cpu1 t_end fishing_rss
+  lines="$(wc -l <"$run/journal.txt")"
+  cpu1="$(cpu_ticks)"
+  t_end="$(now_ms)"
+  fishing_rss="$(rss_kb)"
+  # About eight rounds a window-minute; a third of that at least.
+  judge_rounds "$lines" $(((t_end - t_fishing) / 60000 * 8 / 3)) || fail "rounds not answered in time and right"
+  check "the bear's ticked 河蟹 was sold" bash -c 'grep -q "buyer 1 asks for fish 3" "$0" && grep -q " fish sold" "$0"' \
+    "$run/journal.txt"
+  check "the steward's unticked 草鱼 was declined" bash -c \
+    'grep -q "buyer 4 asks for fish 4" "$0" && grep -q " buyer declined" "$0"' "$run/journal.txt"
+  awk -v c=$((cpu1 - cpu0)) -v ms=$((t_end - t_start)) -v hz="$(getconf CLK_TCK)" -v idle="$idle_rss" \
+    -v rss="$fishing_rss" 'BEGIN {
+      printf "measured: fennrake.exe CPU %.2f%% of one core for six windows (%.2f%% a window); resident %d kB fishing, %d kB idle\n",
+             100 * c / hz * 1000 / ms, 100 * c / hz * 1000 / ms / 6, rss, idle }'
+
+  stop_and_check
+  echo "measured: the stop hotkey's arrival to the stop beep after the last worker $last_beep_ms ms, to its return $last_stop_ms ms"
+
+  # F11 starts again; End at random moments stops, each time checked.
+  local k worst=0
+  for k in $(seq 1 "$stops"); do
+    local before
+    before="$(beeps)"
+    # A box the last run left (a worker's warning) is read and closed first.
+    while [ "$(probe boxes)" != 0 ]; do
+      echo "closed before start $k: $(probe box 0 | tr '\n' ' ')"
+      probe box-answer ok
+      sleep 0.5
+    done
+    rest_game_cursors
+    press F11
+    # Six workers started, one beep each. (A worker may end by itself at
+    # once, e.g. when a fishing result left open by the stop hides its
+    # column: its window is then given back, so not all stay disabled.)
+    if ! wait_until 30000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
+      "$run/trace.txt" $((before + 6)); then
+      fail "start $k started $(($(beeps) - before)) workers: $(probe box 100 | tr '\n' ' ')"
+      break
+    fi
+    beeps_reach $((before + 6)) || fail "start $k beeped $(($(beeps) - before)) times"
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.1f", 0.5 + r % 20 / 10 }')"
+    stop_and_check
+    [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
+  done
+  echo "measured: $stops stops at random moments, the slowest returned $worst ms after the stop hotkey arrived"
+}
+
+# --- The selling run ------------------------------------------------------------------
+
+closed_after_sale() {
+  awk '/ sold cell / { panel = 0; window = 0 } / selling: closed\r?$/ { panel = 1 } / window: closed\r?$/ { window = panel }
+       END { exit !(panel && window) }' "$run/journal.txt"
+}
+
+slot_enabled_is() { [ "$(probe slot-enabled "$1")" = "$2" ]; }
+
+case_selling() {
+  new_run_dir selling
+  start_gamesim journal.txt --scenario fishing --teams 1 --state selling --seed 3 --lifetime-ms 600000
+  wait_for_games 1 || fail "the game window did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  choose_slots 1=张三 || { fail "slot 1 not chosen"; return; }
+  wait_until 15000 slot_enabled_is 1 0 || fail "no worker took the window on the selling map"
+  beeps_reach 1 || fail "one start beeped $(beeps) times"
+  # The run walks to the buyer, sells and ends by itself; its slot comes back.
+  wait_until 180000 slot_enabled_is 1 1 || { fail "the selling run did not end"; return; }
+  check "the window is given back" all_released any-chat
+  local sold
+  sold="$(grep -o 'sold cell [0-9]* picture [0-9]*' "$run/journal.txt" | awk '{ print $5 }' | sort -n | uniq | tr '\n' ' ')"
+  echo "pictures sold: $sold"
+  [ "$sold" = "0 1 2 3 4 5 6 7 8 9 " ] || fail "the ten fish, and nothing else, were not sold: $sold"
+  # The panel, then the buyer's window, closed after the last sale.
+  check "the panel, then the buyer's window, closed after the last sale" closed_after_sale
+  [ "$(probe boxes)" = 0 ] || fail "the program shows a box: $(probe box 0 | tr '\n' ' ')"
+}
+
+"case_$case_name"
+stop_processes
+if [ "$failures" != 0 ]; then
+  echo "--- $case_name: $failures failures; run directory $run" >&2
+  exit 1
+fi
+echo "$case_name: passed"
