@@ -77,7 +77,10 @@ public:
     bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                           std::uint32_t lParam) override {
         const bool delivered = FakePlatform::sendMouseMessage(window, message, wParam, lParam);
-        if (delivered) {
+        // A message that timed out on a hung window still reaches it once its
+        // thread answers again, as on a real desktop; only a closed window
+        // never sees it.
+        {
             std::lock_guard<std::mutex> hold(mutex_);
             if (message == kWmLButtonDown || message == kWmLButtonUp) leftDown_[window] = message == kWmLButtonDown;
             if (message == kWmRButtonDown || message == kWmRButtonUp) rightDown_[window] = message == kWmRButtonDown;
