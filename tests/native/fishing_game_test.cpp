@@ -106,7 +106,9 @@ TEST(FishingGame, AMissedDeadlineLetsTheFishEscapeAndTheNextRoundFollows) {
     test::FishingSession s;
     s.addTeam({sim_texts::kDefaultNames[0]}, RoundKind::Rod);
     s.windows[0].game->setDeadline(1);
-    s.runFor(60000);
+    // Long enough for three escapes whatever the game's draws: a round's
+    // messages and the escape's watch take up to about half a minute.
+    s.runFor(120000);
     s.stop();
     const test::SessionVerdict v = test::judge(s.tallies());
     EXPECT_GE(v.missed, 3);
