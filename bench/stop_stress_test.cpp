@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -388,6 +389,10 @@ std::string wrongAfterStop(Scene& s, std::size_t threadsBefore) {
     StressPlatform& p = s.platform;
     AutomationState& st = s.state;
     if (st.run != nullptr) return "the run is still recorded";
+    // A joined thread may still be listed for a moment while the kernel
+    // reaps it; a thread left running stays listed.
+    for (int i = 0; i < 100 && processThreads() != threadsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (processThreads() != threadsBefore)
         return "threads: " + std::to_string(processThreads()) + " after, " + std::to_string(threadsBefore) + " before";
     for (WindowHandle w : p.visibleTopLevelWindows()) {
