@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,16 +18,12 @@
 
 #include "sim/sim_texts.h"
 #include "tests/support/fishing_session.h"
+#include "tests/support/replay.h"
 
 namespace fr {
 namespace {
 
 constexpr std::uint32_t kMinute = 60 * 1000;
-
-std::uint32_t sessionSeed() {
-    const char* set = std::getenv("FR_SEED");
-    return set != nullptr ? static_cast<std::uint32_t>(std::strtoul(set, nullptr, 10)) : 20261215u;
-}
 
 // Everything a session wrote, window by window: each game's journal of inputs
 // and the events of its layers, in the order each window recorded them, then
@@ -36,6 +31,7 @@ std::uint32_t sessionSeed() {
 struct Record {
     std::vector<std::vector<std::string>> windows;
     std::string tallies;
+    std::vector<sim::FishingTally> verdicts;
 };
 
 std::string describe(const sim::FishingTally& t) {
@@ -77,6 +73,7 @@ Record playTenMinutes(std::uint32_t seed) {
     s.runFor(10 * kMinute);
     s.stop();
     for (const sim::FishingTally& t : s.tallies()) record.tallies += describe(t);
+    record.verdicts = s.tallies();
     return record;
 }
 
@@ -103,9 +100,8 @@ private:
 };
 
 TEST(Replay, ASeededSessionIsTheSameOnAnIdleAndOnABusyMachine) {
-    const std::uint32_t seed = sessionSeed();
-    std::printf("seed %u; replay: FR_SEED=%u %s --gtest_filter=Replay.*\n", seed, seed,
-                ::testing::internal::GetArgvs()[0].c_str());
+    const test::SeedTrace trace(test::runSeed(20261215));
+    const std::uint32_t seed = trace.seed();
     const Record idle = playTenMinutes(seed);
     Record busy;
     {
@@ -115,7 +111,9 @@ TEST(Replay, ASeededSessionIsTheSameOnAnIdleAndOnABusyMachine) {
     }
     std::size_t lines = 0;
     for (const auto& w : idle.windows) lines += w.size();
-    std::printf("%zu journal lines in six windows; tallies:\n%s", lines, idle.tallies.c_str());
+    const test::SessionVerdict v = test::judge(idle.verdicts);
+    std::printf("%zu journal lines in six windows; %d rounds, %d caught, %d missed\n", lines, v.started, v.caught,
+                v.missed);
     EXPECT_EQ(idle.tallies, busy.tallies);
     ASSERT_EQ(idle.windows.size(), busy.windows.size());
     for (std::size_t k = 0; k < idle.windows.size(); ++k) {
@@ -126,7 +124,7 @@ TEST(Replay, ASeededSessionIsTheSameOnAnIdleAndOnABusyMachine) {
         if (first == a.size() && first == b.size()) continue;
         ADD_FAILURE() << "window " << k + 1 << " differs from its line " << first + 1 << " (of " << a.size() << " and "
                       << b.size() << "):\n  idle: " << (first < a.size() ? a[first] : "(ended)")
-                      << "\n  busy: " << (first < b.size() ? b[first] : "(ended)") << "\nreplay: FR_SEED=" << seed;
+                      << "\n  busy: " << (first < b.size() ? b[first] : "(ended)");
     }
 }
 
