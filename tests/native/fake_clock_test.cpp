@@ -309,6 +309,55 @@ TEST(FakeClock, ATestsThreadTakesPartAndTheOthersStandStillBetweenItsSleeps) {
     EXPECT_EQ(p.tickCount() - before, 250u) << "alone again, it moves the clock itself";
 }
 
+// What threads do at the same fake moment happens in one order, the same on
+// every run however the system schedules them: the order in which they went to
+// sleep, a woken lock waiter after its unlocker, a new thread after its
+// starter. Checked on a machine kept busy, where a clock that lets its threads
+// run side by side gives another order nearly every time.
+TEST(FakeClock, ThreadsTakeTheirTurnsInOneOrderOnEveryRun) {
+    const auto play = [] {
+        FakePlatform p;
+        Lock lock;
+        std::mutex logMutex;
+        std::vector<std::string> log;
+        const auto note = [&](const std::string& what) {
+            std::lock_guard<std::mutex> hold(logMutex);
+            log.push_back(std::to_string(p.tickCount()) + " " + what);
+        };
+        std::vector<std::function<void()>> bodies;
+        for (int t = 0; t < 6; ++t) {
+            bodies.push_back([&, t] {
+                for (int k = 0; k < 40; ++k) {
+                    note(std::to_string(t) + " step " + std::to_string(k));
+                    if (k % 7 == t) {
+                        std::lock_guard<Lock> hold(lock);
+                        note(std::to_string(t) + " has the lock");
+                        p.sleep(10 * (t % 3));
+                    }
+                    if (k % 11 == t) {
+                        std::thread child = p.startThread([&, t] { note(std::to_string(t) + " child"); });
+                        p.joinThread(child);
+                    }
+                    p.sleep(t % 2 == 0 ? 20 : 30);
+                }
+            });
+        }
+        runTogether(p, std::move(bodies));
+        return log;
+    };
+    const std::vector<std::string> first = play();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> spinners;
+    for (unsigned k = 0; k < 2 * std::max(1u, std::thread::hardware_concurrency()); ++k)
+        spinners.emplace_back([&] {
+            while (!done.load(std::memory_order_relaxed)) {
+            }
+        });
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(play(), first) << "run " << run;
+    done = true;
+    for (std::thread& t : spinners) t.join();
+}
+
 TEST(FakeClock, StartedThreadsDrawTheirOwnReproducibleRandomNumbers) {
     auto draws = [](std::uint32_t seed) {
         FakePlatform p;
