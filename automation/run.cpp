@@ -4,28 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/lock.h"
-
 namespace fr {
-
-namespace {
-
-// A join is a wait like any other: a simulated clock must not count the
-// joining thread as running while it waits for threads that sleep.
-void joinThread(std::thread& t) {
-    if (!t.joinable()) return;
-    BlockedScope waiting;
-    t.join();
-}
-
-// A thread whose body has returned only has its exit left: the joiner stays
-// counted as running, so a simulated clock cannot move on during that moment
-// of real time and skip the joiner's own next wake.
-void joinFinished(std::thread& t) {
-    if (t.joinable()) t.join();
-}
-
-}  // namespace
 
 AutomationRun::AutomationRun(Platform& platform) : platform_(platform) {}
 
@@ -73,7 +52,7 @@ void AutomationRun::reap(std::list<Tracked>& threads) {
     for (auto it = threads.begin(); it != threads.end();) {
         if (it->done->load(std::memory_order_acquire)) {
             // Its body has returned; the join only waits for the thread's exit.
-            joinFinished(it->thread);
+            platform_.joinThread(it->thread);
             it = threads.erase(it);
         } else {
             ++it;
@@ -82,7 +61,7 @@ void AutomationRun::reap(std::list<Tracked>& threads) {
 }
 
 void AutomationRun::joinAll(std::list<Tracked>& threads) {
-    for (Tracked& t : threads) joinThread(t.thread);
+    for (Tracked& t : threads) platform_.joinThread(t.thread);
     threads.clear();
 }
 

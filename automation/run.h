@@ -68,9 +68,9 @@ private:
     };
 
     bool launch(std::list<Tracked>& into, std::function<void()> body);
-    static void joinAll(std::list<Tracked>& threads);
+    void joinAll(std::list<Tracked>& threads);
     // Joins the finished ones of a list; called with mutex_ held.
-    static void reap(std::list<Tracked>& threads);
+    void reap(std::list<Tracked>& threads);
 
     Platform& platform_;
     StopSource stop_;

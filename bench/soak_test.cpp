@@ -23,6 +23,8 @@
 
 #include "sim/sim_texts.h"
 #include "tests/support/fishing_session.h"
+#include "tests/support/journal_digest.h"
+#include "tests/support/replay.h"
 
 namespace {
 
@@ -104,8 +106,10 @@ int soakMinutes() {
 
 TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) {
     const int minutes = soakMinutes();
+    const test::SeedTrace seed(test::runSeed(8));
     const auto wallStart = std::chrono::steady_clock::now();
     test::FishingSession s;
+    s.reseed(seed.seed());
     s.map = 9;
     s.addTeam({sim_texts::kDefaultNames[0], sim_texts::kDefaultNames[1], sim_texts::kDefaultNames[2]});
     s.addTeam({sim_texts::kDefaultNames[3], sim_texts::kDefaultNames[4], sim_texts::kDefaultNames[5]});
@@ -122,7 +126,10 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
              std::initializer_list<sim::WorldLayer*>{w.game, w.panel, w.view, w.visit.dialog, w.visit.panel})
             if (layer != nullptr) layer->setEventLimit(200);
     }
-    std::mt19937 random(8);
+    test::JournalDigest digest;
+    for (test::FishingSession::Window& w : s.windows)
+        digest.watch(s.host.game(w.window), {w.game, w.panel, w.view, w.visit.dialog, w.visit.panel});
+    std::mt19937 random(seed.seed());
 
     std::vector<Sample> samples;
     const auto sample = [&] { samples.push_back(Sample{gLiveBytes.load(), residentBytes(), processThreads()}); };
@@ -166,8 +173,9 @@ TEST(Soak, SixWindowsFishForHoursWithFlatMemoryAndThreadsAndEveryRoundAnswered) 
     }
     std::printf(
         "%d simulated minutes, six windows, in %.0f s of real time: %d rounds, %d caught, %d missed; %d buyer visits, "
-        "%d helps, %d regroup calls, %d regroups in all, %d reward boxes\n",
-        minutes, wallS, v.started, v.caught, v.missed, visits, helps, calls, s.regroups(), rewardAnswered);
+        "%d helps, %d regroup calls, %d regroups in all, %d reward boxes; journal digest %s\n",
+        minutes, wallS, v.started, v.caught, v.missed, visits, helps, calls, s.regroups(), rewardAnswered,
+        digest.text().c_str());
 
     EXPECT_EQ(v.missed, 0);
     EXPECT_EQ(v.answered, v.caught);

@@ -41,6 +41,8 @@
 #include "sim/sim_texts.h"
 #include "sim/team_model.h"
 #include "sim/team_world.h"
+#include "tests/support/journal_digest.h"
+#include "tests/support/replay.h"
 
 namespace fr {
 namespace {
@@ -247,7 +249,10 @@ struct Scene {
         }
     };
 
-    Scene(const MessageMasks& masks, FakeDrawPanel& programPanel, bool fishing, bool seller) {
+    // seed: the scene's own; every window's inputs and events go to digest.
+    Scene(const MessageMasks& masks, FakeDrawPanel& programPanel, bool fishing, bool seller, std::uint32_t seed,
+          test::JournalDigest& digest) {
+        platform.seedRandom(seed);
         state.cursorSignature.set({152, 240, 224, 176, 156, 88});
         state.settings.flashFishHelp.store(1);
         state.settings.alarmMethod.store(AlarmMethod::SoundAndSpeaker);
@@ -270,10 +275,15 @@ struct Scene {
                 o.panel = w->gamePanel.get();
                 o.viewTop = kTop;
                 o.panelTop = kTop;
-                o.seed = static_cast<std::uint32_t>(n * 7919 + 17);
+                o.seed = static_cast<std::uint32_t>(n * 7919 + 17) + seed;
                 o.label = "w" + std::to_string(n + 1);
                 Window* self = w.get();
-                o.sink = [self](const std::string& e) { self->note(e); };
+                auto digested = digest.newWindow();
+                test::JournalDigest::watchInputs(host.game(w->window), digested);
+                o.sink = [self, digested](const std::string& e) {
+                    self->note(e);
+                    digested(e);
+                };
                 w->layers = sim::addTeamWindowLayers(host.game(w->window), model, o);
                 slots.chosen[static_cast<std::size_t>(team * 5 + k)] = w->window;
                 windows.push_back(std::move(w));
@@ -283,6 +293,7 @@ struct Scene {
         if (seller) {
             sellerWindow = host.addGame(Point{1940, 10}, "s", sim_texts::kDefaultNames[3], "7");
             sim::GameClient& client = host.game(sellerWindow);
+            test::JournalDigest::watchInputs(client, digest.newWindow());
             sim::SellingScene scene;
             scene.items = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2};
             selling = sim::addSellingLayers(client, scene);
@@ -498,7 +509,9 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
     // One stop in kSteerEvery is steered into a phase (the phases in turn),
     // the others come at a random moment of a fishing scene.
     constexpr int kSteerEvery = 5;
-    std::mt19937 random(20261214);
+    const test::SeedTrace seed(test::runSeed(20261214));
+    test::JournalDigest digest;
+    std::mt19937 random(seed.seed());
     std::array<int, kPhases> hits{};
     double worstRealMs = 0;
     std::uint32_t worstFakeMs = 0;
@@ -536,7 +549,8 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
         // while its teams fish; a steered stop has a scene of its own.
         if (!scene || !reusable || steer || scene->sellerWindow != 0) {
             discard();
-            scene = std::make_unique<Scene>(masks, programPanel, aim.fishing, aim.seller);
+            scene = std::make_unique<Scene>(masks, programPanel, aim.fishing, aim.seller, seed.seed() + freshScenes,
+                                            digest);
             ++freshScenes;
         }
         Scene& s = *scene;
@@ -647,6 +661,7 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
     }
     std::printf("  the slowest stop came in%s\n", worstAt.c_str());
     std::printf("  result dialogs the user closed before a start: %d\n", resultDialogsClosed);
+    std::printf("  journal digest %s\n", digest.text().c_str());
     for (const auto& [text, n] : warnings) std::printf("  warning shown %d times: %s\n", n, text.c_str());
     EXPECT_LT(worstFakeMs, 1000u) << "End stops everything at once";
 }
@@ -669,9 +684,11 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
         {"its view covered", Fault::Covered, 1000},
     };
     constexpr int kFaulty = 4;  // the second team's first member
+    const test::SeedTrace seed(test::runSeed(1));
+    test::JournalDigest digest;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s(masks, programPanel, true, false);
+        Scene s(masks, programPanel, true, false, seed.seed(), digest);
         const std::size_t threadsBefore = processThreads();
         s.start();
         ASSERT_EQ(wrongStart(s, 0), "");
@@ -728,6 +745,7 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
                     s.caught() - s.game(kFaulty).tally().caught -
                         (std::accumulate(caught.begin(), caught.end(), 0) - caught[kFaulty]));
     }
+    std::printf("journal digest %s\n", digest.text().c_str());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "sim/sim_texts.h"
 #include "tests/support/fishing_session.h"
+#include "tests/support/journal_digest.h"
+#include "tests/support/replay.h"
 
 namespace fr {
 namespace {
@@ -27,12 +29,14 @@ struct Outcome {
     int visits = 0, mishandled = 0, helps = 0, wrongHelps = 0, unhelped = 0;
     int calls = 0, callsAnswered = 0, boxes = 0, regroups = 0;
     bool alarmDuringBox = false, alarmAfter = true;
+    std::string digest;
 };
 
 // One team of three on the map for two simulated hours.
-Outcome playTwoHours(int map) {
+Outcome playTwoHours(int map, std::uint32_t seed) {
     Outcome o;
     test::FishingSession s;
+    s.reseed(seed);
     s.map = map;
     s.addTeam({sim_texts::kDefaultNames[0], sim_texts::kDefaultNames[1], sim_texts::kDefaultNames[2]});
     s.state.settings.flashFishHelp.store(1);
@@ -44,6 +48,9 @@ Outcome playTwoHours(int map) {
     const auto game = [&](int k) -> sim::FishingGameLayer& { return *s.windows[static_cast<std::size_t>(k)].game; };
     // Besides the interruptions raised here, the game raises its own at random.
     for (int k = 0; k < 3; ++k) game(k).scheduleInterruptions(20 * kMinute, 3);
+    test::JournalDigest digest;
+    for (test::FishingSession::Window& w : s.windows)
+        digest.watch(s.host.game(w.window), {w.game, w.panel, w.view, w.visit.dialog, w.visit.panel});
 
     s.runFor(10 * kMinute);
     game(0).raiseBuyerVisit(Visitor::RichServant, 3);
@@ -76,6 +83,7 @@ Outcome playTwoHours(int map) {
     o.mishandled = s.buyersMishandled();
     o.regroups = s.regroups();
     o.alarmAfter = s.platform.soundPlaying();
+    o.digest = digest.text();
     return o;
 }
 
@@ -83,10 +91,11 @@ Outcome playTwoHours(int map) {
 // meets all eight kinds. The two sessions run side by side, each on its own
 // fake desktop and clock.
 TEST(TwoHourSession, TeamsOfThreeAnswerEveryRoundAndEveryInterruption) {
+    const test::SeedTrace seed(test::runSeed(0));
     const auto wallStart = std::chrono::steady_clock::now();
     Outcome onMap5;
-    std::thread other([&] { onMap5 = playTwoHours(5); });
-    const Outcome onMap9 = playTwoHours(9);
+    std::thread other([&] { onMap5 = playTwoHours(5, seed.seed() + 5); });
+    const Outcome onMap9 = playTwoHours(9, seed.seed() + 9);
     other.join();
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
@@ -112,9 +121,9 @@ TEST(TwoHourSession, TeamsOfThreeAnswerEveryRoundAndEveryInterruption) {
         EXPECT_GE(o->regroups, 1 + o->calls + 3);
         std::printf(
             "map %d, team of 3, 2 h simulated: %d rounds, %d caught, %d missed; reaction median %u ms, p99 %u ms; "
-            "%d buyer visits, %d helps, %d regroup calls, %d regroups in all, 1 reward box\n",
+            "%d buyer visits, %d helps, %d regroup calls, %d regroups in all, 1 reward box; journal digest %s\n",
             o == &onMap9 ? 9 : 5, v.started, v.caught, v.missed, v.reactionMedianMs, v.reactionP99Ms, o->visits,
-            o->helps, o->calls, o->regroups);
+            o->helps, o->calls, o->regroups, o->digest.c_str());
     }
     for (std::size_t k = 0; k < kinds.size(); ++k)
         EXPECT_GT(kinds[k], 0) << sim::roundKindName(static_cast<RoundKind>(k));

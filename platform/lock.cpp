@@ -19,7 +19,12 @@ BlockingHook* blockingHook() {
 BlockedScope::BlockedScope() : hook_(blockingHook()), token_(hook_ != nullptr ? hook_->beginBlocked() : nullptr) {}
 
 BlockedScope::~BlockedScope() {
-    if (token_ != nullptr) hook_->endBlocked(token_);
+    if (token_ != nullptr) hook_->resume(token_);
+}
+
+void wakeBlocked(void* token) {
+    if (token == nullptr) return;
+    if (BlockingHook* hook = blockingHook()) hook->wake(token);
 }
 
 void Lock::lock() {
@@ -29,17 +34,23 @@ void Lock::lock() {
         viaMutex_ = true;
         return;
     }
-    std::unique_lock<std::mutex> guard(mutex_);
-    if (!held_) {
-        held_ = true;
-        return;
+    void* token = nullptr;
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        if (!held_) {
+            held_ = true;
+            return;
+        }
+        Waiter self;
+        waiters_.push_back(&self);
+        // Blocked while mutex_ is held, so the holder's unlock (which needs
+        // mutex_) cannot wake this thread before it stopped.
+        self.token = hook->beginBlocked();
+        handedOver_.wait(guard, [&] { return self.granted; });
+        token = self.token;
     }
-    Waiter self;
-    waiters_.push_back(&self);
-    // Counted as blocked while mutex_ is held, so the holder's unlock (which
-    // needs mutex_) cannot count this thread running again before it stopped.
-    self.token = hook->beginBlocked();
-    handedOver_.wait(guard, [&] { return self.granted; });
+    // The lock is this thread's already; the turn comes in its order.
+    if (token != nullptr) hook->resume(token);
 }
 
 bool Lock::try_lock() {
@@ -68,7 +79,7 @@ void Lock::unlock() {
     Waiter* next = waiters_.front();
     waiters_.pop_front();
     next->granted = true;
-    if (next->token != nullptr) blockingHook()->endBlocked(next->token);
+    if (next->token != nullptr) blockingHook()->wake(next->token);
     // Under mutex_: the waiter may destroy the lock as soon as it has it.
     handedOver_.notify_all();
 }

@@ -163,6 +163,11 @@ public:
     // clock counts the thread as one of its own from the moment this returns
     // until body returns.
     virtual std::thread startThread(std::function<void()> body) { return std::thread(std::move(body)); }
+    // Waits until a thread got from startThread has ended. A simulated clock
+    // lets the others run meanwhile.
+    virtual void joinThread(std::thread& thread) {
+        if (thread.joinable()) thread.join();
+    }
 
     // --- Sound ------------------------------------------------------------
     // Plays a WAV image (whole file bytes, which must outlive the playing) in

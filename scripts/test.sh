@@ -26,16 +26,22 @@ bash scripts/fuzz.sh 10
 step "native release build (benchmarks)"
 cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release -DFENNRAKE_TESTS=OFF -DFENNRAKE_WERROR=ON >/dev/null
 cmake --build build/native-release -j "$jobs"
+# A seeded session run twice, the second time with every core kept busy, must
+# be the same session: alone, since it loads the machine itself.
+step "release-build replay: one seed, the same session on an idle and on a busy machine"
+timeout 900 build/native-release/bench/fr_release_replay
 # The three long runs of the release build run side by side (each on its own
-# fake clock); their output is shown in order once all have ended.
+# fake clock); their output is shown in order once all have ended. Each has a
+# time limit, so a run that no longer ends fails instead of holding CI; a
+# failing one prints its seed and the command that replays it.
 step "release-build runs: two-hour fishing sessions, a thousand stops with faults, a soak of 80 simulated minutes"
 long_runs="$(mktemp -d)"
-build/native-release/bench/fr_release_session >"$long_runs/session.log" 2>&1 &
+timeout 1800 build/native-release/bench/fr_release_session >"$long_runs/session.log" 2>&1 &
 session_pid=$!
-build/native-release/bench/fr_release_stops >"$long_runs/stops.log" 2>&1 &
+timeout 1800 build/native-release/bench/fr_release_stops >"$long_runs/stops.log" 2>&1 &
 stops_pid=$!
 # Eight hours by hand: run it without FR_SOAK_MINUTES.
-FR_SOAK_MINUTES=80 build/native-release/bench/fr_release_soak >"$long_runs/soak.log" 2>&1 &
+FR_SOAK_MINUTES=80 timeout 1800 build/native-release/bench/fr_release_soak >"$long_runs/soak.log" 2>&1 &
 soak_pid=$!
 long_failed=0
 for run in session:$session_pid stops:$stops_pid soak:$soak_pid; do

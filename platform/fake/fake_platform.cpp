@@ -131,6 +131,10 @@ std::thread FakePlatform::startThread(std::function<void()> body) {
     });
 }
 
+void FakePlatform::joinThread(std::thread& thread) {
+    clock_.join(thread);
+}
+
 void FakePlatform::scriptRandom(std::vector<int> values) {
     if (tRandom.owner == this) {
         tRandom.scripted = std::move(values);
@@ -540,9 +544,10 @@ int FakePlatform::answerMessageBoxes() {
     int answered = 0;
     {
         std::lock_guard<std::mutex> lock(servicesMutex_);
-        for (FakeMessageBox& box : boxes_) {
-            if (!box.open) continue;
-            box.open = false;
+        for (std::size_t k = 0; k < boxes_.size(); ++k) {
+            if (!boxes_[k].open) continue;
+            boxes_[k].open = false;
+            wakeBlocked(boxWaiters_[k]);
             ++answered;
         }
     }
@@ -550,9 +555,27 @@ int FakePlatform::answerMessageBoxes() {
     return answered;
 }
 
+// With servicesMutex_ held.
+void FakePlatform::wakeCountWaiters() {
+    for (const auto& [count, token] : countWaiters_)
+        if (boxes_.size() >= count) wakeBlocked(token);
+}
+
 bool FakePlatform::waitForMessageBoxes(std::size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> lock(servicesMutex_);
-    return boxesChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return boxes_.size() >= count; });
+    if (boxes_.size() >= count) return true;
+    // The clock's other threads run meanwhile; the box that makes the count
+    // lets this one run again.
+    std::optional<BlockedScope> waiting;
+    waiting.emplace();
+    const auto entry = std::make_pair(count, waiting->token());
+    countWaiters_.push_back(entry);
+    const bool came =
+        boxesChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return boxes_.size() >= count; });
+    countWaiters_.erase(std::find(countWaiters_.begin(), countWaiters_.end(), entry));
+    lock.unlock();
+    waiting.reset();
+    return came;
 }
 
 void FakePlatform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
@@ -560,26 +583,37 @@ void FakePlatform::showMessageBox(const std::string& text, const std::string& ca
     if (run != nullptr && run->stopRequested()) throw RunStopped{};
     const std::uint32_t at = tickCount();
     std::size_t index = 0;
+    // Waiting for a person is no running for the shared clock; the answer or
+    // the stop lets the thread run again. The box is up before the thread
+    // gives up its turn.
+    std::optional<BlockedScope> waiting;
     {
         std::lock_guard<std::mutex> lock(servicesMutex_);
         index = boxes_.size();
         boxes_.push_back({text, caption, flags, false, at, true});
+        wakeCountWaiters();
+        waiting.emplace();
+        boxWaiters_.push_back(waiting->token());
     }
     boxesChanged_.notify_all();
     std::optional<OnStop> wake;
     if (run != nullptr) {
-        wake.emplace(*run, [this] {
-            // Taking the lock orders the wake after the waiter's look at the flag.
-            { std::lock_guard<std::mutex> lock(servicesMutex_); }
+        wake.emplace(*run, [this, index] {
+            {
+                std::lock_guard<std::mutex> lock(servicesMutex_);
+                wakeBlocked(boxWaiters_[index]);
+            }
             boxesChanged_.notify_all();
         });
     }
-    // Waiting for a person is no running for the shared clock.
-    BlockedScope waiting;
     std::unique_lock<std::mutex> lock(servicesMutex_);
     boxesChanged_.wait(lock, [&] { return !boxes_[index].open || (run != nullptr && run->stopRequested()); });
     // A stop closes the box as if OK had been pressed.
     boxes_[index].open = false;
+    boxWaiters_[index] = nullptr;
+    lock.unlock();
+    wake.reset();
+    waiting.reset();
     if (run != nullptr && run->stopRequested()) throw RunStopped{};
 }
 
@@ -588,6 +622,8 @@ void FakePlatform::showMessageBoxAsync(const std::string& text, const std::strin
     {
         std::lock_guard<std::mutex> lock(servicesMutex_);
         boxes_.push_back({text, caption, flags, true, at, true});
+        boxWaiters_.push_back(nullptr);
+        wakeCountWaiters();
     }
     boxesChanged_.notify_all();
 }

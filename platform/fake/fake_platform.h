@@ -144,8 +144,8 @@ public:
     // The user closes every open box; blocked callers return. Gives how many.
     int answerMessageBoxes();
     // Blocks until at least count boxes have been shown, so a test can wait
-    // for a thread that shows one; false when none came within timeoutMs of
-    // real time.
+    // for a thread that shows one (the clock's other threads go on meanwhile);
+    // false when none came within timeoutMs of real time.
     bool waitForMessageBoxes(std::size_t count, int timeoutMs) const;
 
     // --- Platform ---------------------------------------------------------
@@ -183,6 +183,7 @@ public:
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     std::thread startThread(std::function<void()> body) override;
+    void joinThread(std::thread& thread) override;
 
     // The colour the screen shows at a screen point, or kClrInvalid off the display.
     ColorRef screenPixel(int x, int y) const;
@@ -230,6 +231,11 @@ private:
     bool soundPlaying_ = false;
     std::vector<FakeBeep> beeps_;
     std::vector<FakeMessageBox> boxes_;
+    // The waits of blocked threads, woken by whoever ends them: a box's own
+    // (parallel to boxes_, nullptr when nobody waits) and those for a count of boxes.
+    std::vector<void*> boxWaiters_;
+    mutable std::vector<std::pair<std::size_t, void*>> countWaiters_;
+    void wakeCountWaiters();
 };
 
 }  // namespace fr

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,15 +43,12 @@ private:
     std::vector<std::uint32_t> times_;
 };
 
-// Starts the bodies from one started thread, so that all begin at the same
-// fake time (a test's main thread takes no part and cannot hold the clock).
+// Starts the bodies and waits for them: the test's thread keeps its turn while
+// it starts them, so all begin at the same fake time.
 void runTogether(FakePlatform& p, std::vector<std::function<void()>> bodies) {
     std::vector<std::thread> threads;
-    std::thread launcher = p.startThread([&] {
-        for (auto& body : bodies) threads.push_back(p.startThread(std::move(body)));
-    });
-    launcher.join();
-    for (auto& t : threads) t.join();
+    for (auto& body : bodies) threads.push_back(p.startThread(std::move(body)));
+    for (auto& t : threads) p.joinThread(t);
 }
 
 TEST(FakeClock, EachSleeperSeesExactlyTheTimeItSleptAndFramesStayInOrder) {
@@ -195,43 +192,57 @@ TEST(FakeClock, AWaiterForALockHeldAcrossASleepGetsItAtTheRelease) {
     lock.unlock();
 }
 
-TEST(FakeClock, BlockedScopesDoNotHoldTheClock) {
+// A thread blocked on another one (a box that waits for an answer, a join) is
+// no running thread: time goes on without it, and it runs again at the fake
+// moment its wait ended.
+TEST(FakeClock, BlockedThreadsDoNotHoldTheClockAndRunAgainWhenWoken) {
     struct Case {
         const char* what;
-        std::function<void(FakePlatform&, std::promise<void>&, std::future<void>&)> wait;
+        std::function<void(FakePlatform&, std::atomic<void*>&)> wait;
+        std::function<void(std::atomic<void*>&)> end;
     } cases[] = {
-        {"a wait for another thread",
-         [](FakePlatform&, std::promise<void>&, std::future<void>& done) {
+        {"a wait another thread ends",
+         [](FakePlatform&, std::atomic<void*>& token) {
              BlockedScope blocked;
-             done.wait();
+             token = blocked.token();
+             token.notify_all();
+             while (token.load() != nullptr) token.wait(blocked.token());
+         },
+         [](std::atomic<void*>& token) {
+             token.wait(nullptr);
+             void* t = token.exchange(nullptr);
+             wakeBlocked(t);
+             token.notify_all();
          }},
         {"a join",
-         [](FakePlatform& p, std::promise<void>& done, std::future<void>&) {
-             std::thread child = p.startThread([&] {
-                 p.sleep(700);
-                 done.set_value();
-             });
-             BlockedScope blocked;
-             child.join();
-         }},
+         [](FakePlatform& p, std::atomic<void*>&) {
+             std::thread child = p.startThread([&] { p.sleep(700); });
+             p.joinThread(child);
+         },
+         [](std::atomic<void*>&) {}},
     };
     for (const Case& c : cases) {
         FakePlatform p;
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
+        std::atomic<void*> token{nullptr};
         std::uint32_t t0 = 0;
         std::uint32_t resumed = 0;
-        bool setter = std::string(c.what) != "a join";
+        std::uint32_t tickerSlept = 0;
         runTogether(p, {[&] {
                             t0 = p.tickCount();
-                            c.wait(p, done, finished);
+                            c.wait(p, token);
                             resumed = p.tickCount();
                         },
                         [&] {
                             p.sleep(700);
-                            if (setter) done.set_value();
+                            c.end(token);
+                        },
+                        [&] {
+                            const std::uint32_t start = p.tickCount();
+                            for (int k = 0; k < 30; ++k) p.sleep(50);
+                            tickerSlept = p.tickCount() - start;
                         }});
         EXPECT_EQ(resumed - t0, 700u) << c.what;
+        EXPECT_EQ(tickerSlept, 1500u) << c.what;
     }
 }
 
@@ -263,31 +274,88 @@ TEST(FakeClock, AStopWakesEverySleeperAtOnce) {
     EXPECT_THROW(p.sleep(1), RunStopped) << "stopped before the wait";
 }
 
-// A test's main thread sleeping while started threads run takes part in the
-// clock for its sleep, instead of pushing it on by itself.
-TEST(FakeClock, AnOutsiderSleepingAmongStartedThreadsDoesNotPushTheirTime) {
+// A test's own thread takes part once it starts threads or sleeps among them:
+// between two of its sleeps the started threads stand still, so what it reads
+// there is the same on every run, and its sleeps fall among theirs by fake time.
+TEST(FakeClock, ATestsThreadTakesPartAndTheOthersStandStillBetweenItsSleeps) {
     FakePlatform p;
     FrameLog frames(p);
-    std::uint32_t slept = 0;
-    std::atomic<bool> started{false};
-    std::atomic<bool> outsiderGoes{false};
+    std::atomic<int> steps{0};
     std::thread sleeper = p.startThread([&] {
-        const std::uint32_t start = p.tickCount();
-        started = true;
-        // Holds the clock until the outsider is about to sleep, so both sleep at once.
-        while (!outsiderGoes) std::this_thread::yield();
-        for (int k = 0; k < 40; ++k) p.sleep(100);
-        slept = p.tickCount() - start;
+        for (int k = 0; k < 40; ++k) {
+            p.sleep(100);
+            ++steps;
+        }
     });
-    while (!started) std::this_thread::yield();
-    outsiderGoes = true;
-    for (int k = 0; k < 10; ++k) p.sleep(130);
-    sleeper.join();
-    EXPECT_EQ(slept, 4000u);
+    const std::uint32_t t0 = p.tickCount();
+    std::vector<int> seen;
+    for (int k = 1; k <= 10; ++k) {
+        p.sleep(130);
+        const int now = steps;
+        // Real time passes here, but the started thread does not run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(steps, now);
+        seen.push_back(now);
+    }
+    p.joinThread(sleeper);
+    // At 130 k ms the sleeper has woken floor(130 k / 100) times, but at
+    // 1300 ms both are due and the one that went to sleep first (the test's
+    // thread, at 1170 ms; the sleeper at 1200 ms) runs first.
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}));
+    EXPECT_EQ(p.tickCount() - t0, 4000u);
     EXPECT_TRUE(frames.monotonic());
     const std::uint32_t before = p.tickCount();
     p.sleep(250);
     EXPECT_EQ(p.tickCount() - before, 250u) << "alone again, it moves the clock itself";
+}
+
+// What threads do at the same fake moment happens in one order, the same on
+// every run however the system schedules them: the order in which they went to
+// sleep, a woken lock waiter after its unlocker, a new thread after its
+// starter. Checked on a machine kept busy, where a clock that lets its threads
+// run side by side gives another order nearly every time.
+TEST(FakeClock, ThreadsTakeTheirTurnsInOneOrderOnEveryRun) {
+    const auto play = [] {
+        FakePlatform p;
+        Lock lock;
+        std::mutex logMutex;
+        std::vector<std::string> log;
+        const auto note = [&](const std::string& what) {
+            std::lock_guard<std::mutex> hold(logMutex);
+            log.push_back(std::to_string(p.tickCount()) + " " + what);
+        };
+        std::vector<std::function<void()>> bodies;
+        for (int t = 0; t < 6; ++t) {
+            bodies.push_back([&, t] {
+                for (int k = 0; k < 40; ++k) {
+                    note(std::to_string(t) + " step " + std::to_string(k));
+                    if (k % 7 == t) {
+                        std::lock_guard<Lock> hold(lock);
+                        note(std::to_string(t) + " has the lock");
+                        p.sleep(10 * (t % 3));
+                    }
+                    if (k % 11 == t) {
+                        std::thread child = p.startThread([&, t] { note(std::to_string(t) + " child"); });
+                        p.joinThread(child);
+                    }
+                    p.sleep(t % 2 == 0 ? 20 : 30);
+                }
+            });
+        }
+        runTogether(p, std::move(bodies));
+        return log;
+    };
+    const std::vector<std::string> first = play();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> spinners;
+    for (unsigned k = 0; k < 2 * std::max(1u, std::thread::hardware_concurrency()); ++k)
+        spinners.emplace_back([&] {
+            while (!done.load(std::memory_order_relaxed)) {
+            }
+        });
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(play(), first) << "run " << run;
+    done = true;
+    for (std::thread& t : spinners) t.join();
 }
 
 TEST(FakeClock, StartedThreadsDrawTheirOwnReproducibleRandomNumbers) {
@@ -302,7 +370,7 @@ TEST(FakeClock, StartedThreadsDrawTheirOwnReproducibleRandomNumbers) {
                 for (int k = 0; k < 4; ++k) out[i].push_back(p.randomBetween(0, 1 << 30));
             }));
         }
-        for (auto& t : threads) t.join();
+        for (auto& t : threads) p.joinThread(t);
         return out;
     };
     const auto a = draws(7);

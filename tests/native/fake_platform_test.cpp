@@ -181,8 +181,8 @@ TEST(FakePlatform, AHungWindowDelaysOnlyTheSender) {
         EXPECT_FALSE(p.sendMouseMessage(w, 0x201, 0, 0));
         senderDone = p.tickCount();
     });
-    other.join();
-    sender.join();
+    p.joinThread(other);
+    p.joinThread(sender);
     EXPECT_EQ(otherWoke - t0, 300u);
     EXPECT_EQ(senderDone - t0, static_cast<std::uint32_t>(kMouseMessageTimeoutMs));
 }

@@ -43,7 +43,7 @@ TEST(AutomationRun, StopReturnsOnlyWhenEveryWorkerAndItsThreadsHaveEnded) {
             for (;;) p.sleep(100);
         }));
     }
-    while (started.load() < 6) std::this_thread::yield();
+    while (started.load() < 6) p.sleep(10);
     run.stop();
     EXPECT_EQ(alive.count.load(), 0);
     EXPECT_EQ(run.unjoinedThreads(), 0u);
@@ -67,7 +67,7 @@ TEST(AutomationRun, AWorkerThatEndsByItselfJoinsItsOwnThreadsFirst) {
         sawClickDone = clickDone.load();
         workerDone = true;
     }));
-    while (!workerDone) std::this_thread::yield();
+    while (!workerDone) p.sleep(10);
     EXPECT_TRUE(sawClickDone);
     run.stop();
 }
@@ -78,7 +78,7 @@ TEST(AutomationRun, FinishedShortLivedThreadsAreJoinedAsNewOnesStart) {
     for (int k = 0; k < 200; ++k) {
         std::atomic<bool> done{false};
         ASSERT_TRUE(run.startWorkerThread(1, [&] { done = true; }));
-        while (!done) std::this_thread::yield();
+        while (!done) p.sleep(10);
     }
     // Only threads not yet seen finished remain: a long run keeps no dead threads.
     EXPECT_LE(run.unjoinedThreads(), 2u);
@@ -125,7 +125,7 @@ TEST_F(RunFixture, EveryDeviceContextIsReleasedOnceWhetherItsWorkerEndedByItself
     addWorker([&] {
         for (;;) p.sleep(100);
     });
-    while (!firstEnded) std::this_thread::yield();
+    while (!firstEnded) p.sleep(10);
     EXPECT_EQ(state.gameWindowList.at(1).load(), 0u);
     EXPECT_EQ(state.workerThreadList.at(1).load(), 0u);
     EXPECT_EQ(state.windowDcList.at(1).load(), 0u);
@@ -160,13 +160,13 @@ TEST_F(RunFixture, NoThreadOfAStoppedRunWritesIntoTheNextRunsLists) {
         }));
         for (;;) p.sleep(100);
     });
-    while (!counting) std::this_thread::yield();
+    while (!counting) p.sleep(10);
     stopWorkerThreads(p, state);
     state.clearRunLists();
     // The next run's first entry starts at 0 and stays there: every thread of
     // the stopped run has ended, so none can add to it.
     state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-    for (int k = 0; k < 1000; ++k) std::this_thread::yield();
+    p.sleep(1000);  // a stray thread would have its turns meanwhile
     EXPECT_EQ(state.actionDoneCounters.at(1).load(), 0);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -356,20 +355,17 @@ TEST(SellingRun, TwoWindowsSellAtOnceWithoutMixingTheirKeys) {
         layers[i] = sim::addSellingLayers(host.game(windows[i]), sceneAt({447, 164}, items));
     platform.advance(50);
 
-    // Both threads begin at the same fake moment: one started alone would let
-    // the clock run through its sleeps before the other exists.
-    std::latch go(1);
+    // Both threads begin at the same fake moment: the test's thread keeps the
+    // clock's turn until it waits for them.
     StopSource run;
     std::vector<std::thread> threads;
     for (WindowHandle window : windows) {
         threads.push_back(platform.startThread([&, window] {
             RunBinding bind(run);
-            go.wait();
             sellFish(WorkerContext{platform, state, masks, drawPanel}, window, platform.dcOf(window));
         }));
     }
-    go.count_down();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads) platform.joinThread(t);
 
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(i);

@@ -269,12 +269,12 @@ protected:
         return sold_;
     }
 
-    // Waits in real time while the workers run on the fake clock.
+    // Lets the workers run on the fake clock, up to five fake seconds, until pred holds.
     template <typename Pred>
     bool waitUntil(Pred pred) {
         for (int i = 0; i < 5000; ++i) {
             if (pred()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            platform.sleep(1);
         }
         return pred();
     }

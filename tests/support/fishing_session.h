@@ -85,8 +85,17 @@ struct FishingSession {
     std::vector<std::unique_ptr<HarnessWorker>> workers;
     std::atomic<std::uint64_t> workerCpuNs{0};
     int map = 9;
+    // The session's seed: the workers' random numbers and the games' draws
+    // come from it, so one seed gives one session.
+    std::uint32_t seed = 0;
 
     FishingSession() { state.cursorSignature.set({152, 240, 224, 176, 156, 88}); }
+
+    // Seeds the session before its windows are added.
+    void reseed(std::uint32_t s) {
+        seed = s;
+        platform.seedRandom(12345 + s);
+    }
     ~FishingSession() { stop(); }
 
     // A team of windows, one per name, leader first; each window's view shows
@@ -105,7 +114,7 @@ struct FishingSession {
             auto panel = std::make_unique<sim::FishingPanelLayer>(kPanelTop);
             auto game =
                 std::make_unique<sim::FishingGameLayer>(*w.gamePanel, kViewTop, 12 + 127 * static_cast<int>(k), *panel,
-                                                        *team, static_cast<std::uint32_t>(windows.size() * 7919 + 17));
+                                                        *team, static_cast<std::uint32_t>(windows.size() * 7919 + 17 + seed * 104729));
             game->setMap(map);
             game->forceKind(kind);
             game->writeWelcome(4);  // the area is full before fishing starts
