@@ -132,12 +132,6 @@ void HotkeyWindow::boxKeyDown(HWND box, int key) {
     setBoxText(entry, actions_.keyDown(entry, code, modifierStateExcluding(key)));
 }
 
-void HotkeyWindow::typeCombination(int key, int modifierCode) {
-    if (!actions_.keyDown || window_ == nullptr) return;
-    const HotkeyEntry entry = GetFocus() == stopBox_ ? kStopHotkey : kStartHotkey;
-    setBoxText(entry, actions_.keyDown(entry, key, modifierCode));
-}
-
 LRESULT CALLBACK HotkeyWindow::boxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     auto* self = reinterpret_cast<HotkeyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);

@@ -33,9 +33,6 @@ public:
     void runModal(HWND owner);
     bool isOpen() const { return window_ != nullptr; }
     HWND handle() const { return window_; }
-    // A registered hotkey pressed while the window is open: typed into the box
-    // that has the focus (the start box when neither has it), not run.
-    void typeCombination(int key, int modifierCode);
 
     // HotkeyWindowView
     void setBoxText(HotkeyEntry entry, const std::string& text) override;

@@ -71,11 +71,6 @@ bool passDisplayCheck() {
 
 // Raises the priority class of the process that owns the window; only the
 // six classes of the system are accepted.
-// MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4 back to the code 1 Ctrl + 2 Shift + 4 Alt.
-int modifierCodeFromFlags(int flags) {
-    return ((flags & MOD_CONTROL) != 0 ? 1 : 0) + ((flags & MOD_SHIFT) != 0 ? 2 : 0) + ((flags & MOD_ALT) != 0 ? 4 : 0);
-}
-
 bool setWindowProcessPriority(HWND window, DWORD priorityClass) {
     switch (priorityClass) {
         case NORMAL_PRIORITY_CLASS:
@@ -230,17 +225,10 @@ private:
         SetForegroundWindow(main_.handle());
     }
 
-    void onHotkey(int id) {
-        if (hotkeyWindow_ != nullptr && hotkeyWindow_->isOpen()) {
-            // While the hotkey window is open a registered combination is
-            // typed into it, never run.
-            for (const HotkeyRecord& r : state_.hotkeys.records) {
-                if (r.id == id) hotkeyWindow_->typeCombination(r.key, modifierCodeFromFlags(r.flags));
-            }
-            return;
-        }
-        dispatchHotkey(state_.hotkeys, id);
-    }
+    // Also while the hotkey window is open: its own message loop hands the
+    // hotkeys to the main window, so End stops a running automation from
+    // there too. A registered combination thus never reaches its boxes.
+    void onHotkey(int id) { dispatchHotkey(state_.hotkeys, id); }
 
     void openHotkeyWindow() {
         HotkeyWindow::Actions actions;
@@ -252,9 +240,7 @@ private:
             return onHotkeyEditKeyDown(state_.hotkeys, entry, key, modState);
         };
         HotkeyWindow window(std::move(actions));
-        hotkeyWindow_ = &window;
         window.runModal(main_.handle());
-        hotkeyWindow_ = nullptr;
     }
 
     void confirmAndExit() {
@@ -300,7 +286,6 @@ private:
     // these; all of them outlive every worker (the exit stops the workers).
     AutomationServices automationServices_;
     AutomationEntryPoints automation_;
-    HotkeyWindow* hotkeyWindow_ = nullptr;
 };
 
 }  // namespace

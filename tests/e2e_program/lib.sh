@@ -169,16 +169,17 @@ box_says() {  # box_says CAPTION|* TEXT
 # Presses End and checks the stop from outside: by the trace, the stop
 # returns within a second of the key's arrival; one stop beep (it follows the
 # end of every worker); then every game window released, no key or button
-# held, the main window answering.
+# held, the main window answering. FOCUS (focus_main unless given) puts the
+# X focus where the user presses the key.
 stop_and_check() {
-  local before t0 t1 driven box
+  local focus="${1:-focus_main}" before t0 t1 driven box
   before="$(beeps)"
   # Driven: the windows whose worker still runs keep them disabled; a worker
   # that ended by itself gave its window back, its chat window still hidden.
   driven="$(games | awk '$2 == 0 { print $1 }')"
   box="$(probe box 0 2>/dev/null | tr '\n' ' ')"
   [ -n "$box" ] && echo "before End the program shows: $box"
-  focus_main
+  "$focus"
   t0="$(now_ms)"
   xdotool key End
   wait_until 5000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \

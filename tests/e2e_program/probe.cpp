@@ -8,6 +8,13 @@
 //   slot-items N             the items of slot N's list, one a line
 //   slot-chosen N            the text of slot N's current item
 //   slot-enabled N           1 or 0
+//   hotkey-button-rect       the screen rectangle of the main window's button
+//                            that opens the hotkey window
+//   hotkey-window            while the hotkey window is open: whether it is
+//                            enabled (1 or 0), then the start box's and the
+//                            stop box's texts, one a line
+//   hotkey-rect start|stop|apply  the screen rectangle of that control of the
+//                            open hotkey window
 //   fish-ticked K            1 when fish box K (1..10) is ticked
 //   list-point NAME          while a slot's list is dropped down: the screen
 //                            point of its first item whose text begins with NAME
@@ -41,6 +48,11 @@ constexpr wchar_t kGameClass[] = L"WSGAME";
 constexpr wchar_t kChatClass[] = L"WSCHAT";
 constexpr int kSlotFirstId = 100;
 constexpr int kFishFirstId = 200;
+constexpr int kHotkeyButtonId = 330;
+constexpr wchar_t kHotkeyWindowClass[] = L"FennrakeHotkeyWindow";
+constexpr int kStartKeyBoxId = 1;
+constexpr int kStopKeyBoxId = 2;
+constexpr int kApplyHotkeysId = 10;
 
 std::string utf8(const std::wstring& w) {
     if (w.empty()) return {};
@@ -134,6 +146,20 @@ HWND chatOf(HWND game) {
     return search.chat;
 }
 
+// The program's hotkey window while it shows.
+HWND hotkeyWindowOf(DWORD pid) {
+    for (HWND w : topLevel()) {
+        if (processOf(w) == pid && IsWindowVisible(w) && className(w) == kHotkeyWindowClass) return w;
+    }
+    return nullptr;
+}
+
+void printScreenRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+}
+
 HWND slotOf(HWND main, int n) {
     return GetDlgItem(main, kSlotFirstId + n - 1);
 }
@@ -214,9 +240,7 @@ int run(int argc, wchar_t** argv) {
         HWND slot = slotOf(main, intArg(argc, argv, 2, 1));
         if (slot == nullptr) return 1;
         if (cmd == L"slot-rect") {
-            RECT r{};
-            GetWindowRect(slot, &r);
-            std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+            printScreenRect(slot);
         } else if (cmd == L"slot-enabled") {
             std::printf("%d\n", IsWindowEnabled(slot) ? 1 : 0);
         } else {
@@ -238,6 +262,28 @@ int run(int argc, wchar_t** argv) {
         return 0;
     }
     const DWORD pid = processOf(main);
+    if (cmd == L"hotkey-button-rect") {
+        HWND button = GetDlgItem(main, kHotkeyButtonId);
+        if (button == nullptr) return 1;
+        printScreenRect(button);
+        return 0;
+    }
+    if (cmd == L"hotkey-window" || cmd == L"hotkey-rect") {
+        HWND window = hotkeyWindowOf(pid);
+        if (window == nullptr) return 1;
+        if (cmd == L"hotkey-window") {
+            std::printf("%d\n%s\n%s\n", IsWindowEnabled(window) ? 1 : 0,
+                        utf8(textOf(GetDlgItem(window, kStartKeyBoxId))).c_str(),
+                        utf8(textOf(GetDlgItem(window, kStopKeyBoxId))).c_str());
+            return 0;
+        }
+        const std::wstring part = argc > 2 ? argv[2] : L"";
+        const int id = part == L"start" ? kStartKeyBoxId : part == L"stop" ? kStopKeyBoxId : kApplyHotkeysId;
+        HWND control = GetDlgItem(window, id);
+        if (control == nullptr) return 1;
+        printScreenRect(control);
+        return 0;
+    }
     if (cmd == L"list-point" && argc > 2) {
         const std::wstring name = argv[2];
         for (HWND w : topLevel()) {

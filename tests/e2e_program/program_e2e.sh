@@ -6,7 +6,7 @@
 # display and server; the prefix comes from ctest), since it changes the
 # prefix's sound settings and the hotkeys are global.
 #   program_e2e.sh CASE FENNRAKE_EXE GAMESIM_EXE PROBE_EXE
-# CASE: refusals | exit | fishing | selling
+# CASE: refusals | exit | fishing | selling | hotkeys
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "${FR_PROGRAM_SESSION:-}" != 1 ]; then
@@ -140,9 +140,10 @@ judge_rounds() {
 }
 
 
-# True when every one of the six windows has started a round.
+# True when every one of the N windows (six unless given) has started a round.
 all_fishing() {
-  [ "$(grep -o '^hwnd=[0-9]* fishing .* round [0-9]' "$run/journal.txt" | awk '{ print $1 }' | sort -u | wc -l)" -ge 6 ]
+  [ "$(grep -o '^hwnd=[0-9]* fishing .* round [0-9]' "$run/journal.txt" | awk '{ print $1 }' | sort -u | wc -l)" \
+    -ge "${1:-6}" ]
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$fr_pid/stat"; }
@@ -267,6 +268,122 @@ case_fishing() {
     [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
   done
   echo "measured: $stops stops at random moments, the slowest returned $worst ms after the stop hotkey arrived"
+}
+
+# --- The hotkeys while the hotkey window is open ---------------------------------------
+
+hotkey_window_open() { probe hotkey-window >/dev/null; }
+
+# Clicks the middle of a screen rectangle "left top right bottom" as a user
+# does: the X focus on the window under the pointer first.
+click_rect() {
+  local l t r b
+  read -r l t r b <<<"$1"
+  [ -n "$b" ] || return 1
+  xdotool mousemove "$(((l + r) / 2))" "$(((t + b) / 2))"
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool windowfocus "$WINDOW" 2>/dev/null || true
+  xdotool click 1
+}
+
+# The keyboard focus in the hotkey window's start box, where a user types.
+focus_start_box() {
+  click_rect "$(probe hotkey-rect start)"
+  sleep 0.2
+}
+
+# The start box's and the stop box's texts, joined by "|".
+hotkey_boxes() { probe hotkey-window | tail -n 2 | paste -sd '|'; }
+
+# The milliseconds of the trace's last stop beep: the last beep after the
+# last stop hotkey (WM_HOTKEY with the stop's id 2); without one, the
+# hotkey's arrival; empty when no stop hotkey came.
+last_stop_beep_ms() {
+  awk '
+    function ms(line) { split(line, a, ":"); return int(a[1] * 1000 + 0.5) }
+    /:Call window proc .*msg=WM_HOTKEY,wp=00000002/ { t = ms($0) }
+    /:Call KERNEL32.Beep\(0000022b,00000096\)/ { if (t != "") t = ms($0) }
+    END { print t }
+  ' "$run/trace.txt"
+}
+
+# What the journal shows after the stop's beep at MS (gamesim's times are the
+# same tick count): rounds started, left buttons pressed and keys pressed in
+# the game windows. The stop's own left-button-up is all the windows may get.
+game_input_after() {
+  awk -v t="$1" '
+    $2 == "fishing" && $4 == "game:" && $6 == "round" && $7 ~ /^[0-9]+$/ && $5 + 0 > t { print "round started: " $0 }
+    $2 ~ /^t=/ && substr($2, 3) + 0 > t && (($3 == "mouse" && $4 == "msg=0x0201") || ($3 == "key" && $5 == "down")) {
+      print "input: " $0
+    }
+  ' "$run/journal.txt"
+}
+
+# Both teams fish; the hotkey window is opened from the main window and, while
+# it is open, End stops everything and F11 starts again; the window stays
+# usable throughout and applies a combination typed into it afterwards. Two
+# windows a team: with six, the topmost game windows' tiles would cover the
+# centre of the screen, where the hotkey window opens.
+case_hotkeys() {
+  new_run_dir hotkeys
+  start_gamesim journal.txt --scenario fishing --teams 2,2 --maps 9,5 --state panel --seed 11 --lifetime-ms 600000
+  wait_for_games 4 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  choose_slots 1=张三 2=李四 6=王五 7=赵六 || { fail "slots not chosen"; return; }
+  wait_until 30000 all_driven || { fail "the workers did not take their windows"; games >&2; }
+  beeps_reach 4 || fail "four starts beeped $(beeps) times"
+  wait_until 60000 all_fishing 4 || { fail "not every window fishes 60 s after F11"; return; }
+
+  # The main window's button opens the hotkey window.
+  click_rect "$(probe hotkey-button-rect)" || { fail "no hotkey button"; return; }
+  wait_until 5000 hotkey_window_open || { fail "the hotkey window did not open"; return; }
+  check "the hotkey window shows F11 and End" [ "$(hotkey_boxes)" = " F11| End" ]
+  check "the workers fish on while it opens" all_driven
+
+  # End, pressed with the focus in the start box, stops everything.
+  stop_and_check focus_start_box
+  local slot
+  for slot in 1 2 6 7; do
+    check "slot $slot is enabled again" slot_enabled_is "$slot" 1
+  done
+  # Whatever the program would still do shows within a few seconds.
+  sleep 5
+  local beep_ms after
+  beep_ms="$(last_stop_beep_ms)"
+  if [ -z "$beep_ms" ]; then
+    fail "no stop hotkey reached the main window"
+  else
+    echo "measured: $(grep -ac ' game: [0-9]* round [0-9]' "$run/journal.txt") rounds started before the stop"
+    after="$(game_input_after "$beep_ms")"
+    [ -z "$after" ] || fail "the game windows were played after the stop:"$'\n'"$(echo "$after" | head -n 10)"
+  fi
+  check "the hotkey window is still open and enabled" [ "$(probe hotkey-window | head -n 1)" = 1 ]
+  check "End was not typed into the hotkey window" [ "$(hotkey_boxes)" = " F11| End" ]
+
+  # F11 in the hotkey window starts every worker again; End stops them.
+  local before
+  before="$(beeps)"
+  rest_game_cursors
+  focus_start_box
+  xdotool key F11
+  beeps_reach $((before + 4)) || fail "F11 in the hotkey window started $(($(beeps) - before)) workers"
+  wait_until 10000 all_driven || fail "the workers did not take their windows again"
+  sleep 2
+  stop_and_check focus_start_box
+  check "F11 was not typed into the hotkey window" [ "$(hotkey_boxes)" = " F11| End" ]
+
+  # The window takes a typed combination and applies it.
+  focus_start_box
+  xdotool key F8
+  wait_until 3000 bash -c '[ "$(bash "$0" "$1" hotkey-window | tr -d "\r" | sed -n 2p)" = " F8" ]' \
+    "$root/scripts/wine-run.sh" "$probe_exe" || fail "F8 typed into the start box shows '$(hotkey_boxes)'"
+  click_rect "$(probe hotkey-rect apply)" || fail "no apply button"
+  box_says "信息：" "设置已生效"
+  wait_until 5000 bash -c '! bash "$0" "$1" hotkey-window >/dev/null' "$root/scripts/wine-run.sh" "$probe_exe" ||
+    fail "the hotkey window stays after the apply"
+  check "F8 was saved as the start key" bash -c 'iconv -f GBK -t UTF-8 "$0" | tr -d "\r" | grep -qx "启动键=119"' \
+    "$run/配置.ini"
+  probe answers 3000 >/dev/null || fail "the main window does not answer after the apply"
 }
 
 # --- The selling run ------------------------------------------------------------------
