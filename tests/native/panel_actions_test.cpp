@@ -341,7 +341,7 @@ TEST(OwnSpot, EachColumnCastsOnEitherIdleLookAloneAndNotWhileBusy) {
     FakeDrawPanel panel;
     const MessageMasks masks;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "column " << c.columnX << ", look " << c.look + 1);
+        SCOPED_TRACE(::testing::Message() << "column " << c.columnX << ", look " << c.look + 1);
         const WindowHandle window = host.addGame(Point{0, 0}, "s", "n", std::to_string(c.column * 2 + c.look));
         auto viewLayer = std::make_unique<sim::TeamViewLayer>(
             simPanel, 22, std::vector<std::string>{"a", "b", "c", "d", "e"}, c.column);
