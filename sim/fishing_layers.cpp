@@ -26,13 +26,15 @@ constexpr Point kToggleBStatePixel{574, 46};
 constexpr ColorRef kToggleBColours[2] = {bgr(224, 244, 224), bgr(64, 56, 8)};
 constexpr ColorRef kButtonFace = bgr(96, 120, 136);
 constexpr ColorRef kColumnGround = bgr(60, 72, 84);
-// The opening point: a click there opens the draggable part.
-constexpr int kOpenX = 565, kOpenHalf = 4;
+// The opening point: a click within 6 pixels of it opens the draggable part.
+// It stands lower when the panel's buttons stand at the top of the client.
+constexpr int kOpenX = 565, kOpenHalf = 6;
 constexpr int kOpenYLowPanel = 128, kOpenYHighPanel = 39;
 
 // The draggable part, relative to its strip's first pixel.
 constexpr int kStripPixels = 104;
-constexpr Rect kBodyRelative{-30, -28, 140, 60};
+// Its body ends below the selector, clear of the team view's spots.
+constexpr Rect kBodyRelative{-30, -28, 140, 30};
 constexpr int kGrabAbove = 26;  // the title bar above the strip that takes a drag
 constexpr std::array<int, 3> kSelectorDx{16, 54, 88};
 constexpr int kSelectorDy = 19, kSelectorHalfW = 8, kSelectorHalfH = 4;
@@ -62,38 +64,19 @@ struct IdleDot {
     int x, dy;
     ColorRef colour;
 };
-// Each column's own spot when idle (two looks; both show while idle).
-const std::array<std::array<IdleDot, 6>, 5> kIdleLook{{
-    {{{38, 105, bgr(48, 112, 120)},
-      {38, 110, bgr(40, 112, 128)},
-      {38, 115, bgr(40, 112, 128)},
-      {35, 200, bgr(16, 124, 136)},
-      {35, 205, bgr(16, 128, 136)},
-      {35, 210, bgr(16, 128, 136)}}},
-    {{{229, 128, bgr(24, 68, 72)},
-      {228, 133, bgr(24, 68, 72)},
-      {226, 137, bgr(24, 68, 72)},
-      {204, 210, bgr(16, 80, 88)},
-      {203, 215, bgr(24, 100, 112)},
-      {201, 220, bgr(8, 80, 80)}}},
-    {{{314, 20, bgr(16, 40, 48)},
-      {314, 25, bgr(32, 48, 40)},
-      {314, 30, bgr(24, 60, 48)},
-      {316, 180, bgr(24, 88, 88)},
-      {316, 185, bgr(24, 88, 88)},
-      {316, 190, bgr(56, 128, 152)}}},
-    {{{471, 56, bgr(32, 60, 64)},
-      {471, 61, bgr(32, 72, 80)},
-      {470, 63, bgr(48, 100, 112)},
-      {455, 220, bgr(8, 80, 80)},
-      {455, 225, bgr(16, 88, 88)},
-      {455, 230, bgr(56, 116, 120)}}},
-    {{{589, 110, bgr(40, 88, 96)},
-      {588, 115, bgr(40, 88, 96)},
-      {587, 120, bgr(24, 88, 96)},
-      {574, 210, bgr(16, 96, 96)},
-      {573, 215, bgr(16, 88, 88)},
-      {573, 220, bgr(16, 104, 104)}}},
+using IdleLook = std::array<IdleDot, 3>;
+// Each column's own spot when idle, in the game's two looks; one shows at a time.
+const std::array<std::array<IdleLook, 2>, 5> kIdleLooks{{
+    {{{{{38, 105, bgr(48, 112, 120)}, {38, 110, bgr(40, 112, 128)}, {38, 115, bgr(40, 112, 128)}}},
+      {{{35, 200, bgr(16, 124, 136)}, {35, 205, bgr(16, 128, 136)}, {35, 210, bgr(16, 128, 136)}}}}},
+    {{{{{229, 128, bgr(24, 68, 72)}, {228, 133, bgr(24, 68, 72)}, {226, 137, bgr(24, 68, 72)}}},
+      {{{204, 210, bgr(16, 80, 88)}, {203, 215, bgr(24, 100, 112)}, {201, 220, bgr(8, 80, 80)}}}}},
+    {{{{{314, 20, bgr(16, 40, 48)}, {314, 25, bgr(32, 48, 40)}, {314, 30, bgr(24, 60, 48)}}},
+      {{{316, 180, bgr(24, 88, 88)}, {316, 185, bgr(24, 88, 88)}, {316, 190, bgr(56, 128, 152)}}}}},
+    {{{{{471, 56, bgr(32, 60, 64)}, {471, 61, bgr(32, 72, 80)}, {470, 63, bgr(48, 100, 112)}}},
+      {{{455, 220, bgr(8, 80, 80)}, {455, 225, bgr(16, 88, 88)}, {455, 230, bgr(56, 116, 120)}}}}},
+    {{{{{589, 110, bgr(40, 88, 96)}, {588, 115, bgr(40, 88, 96)}, {587, 120, bgr(24, 88, 96)}}},
+      {{{574, 210, bgr(16, 96, 96)}, {573, 215, bgr(16, 88, 88)}, {573, 220, bgr(16, 104, 104)}}}}},
 }};
 constexpr ColorRef kCoverColour = bgr(200, 200, 200);
 
@@ -295,34 +278,46 @@ void TeamViewLayer::cast(std::uint32_t now) {
 }
 void TeamViewLayer::release() {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!busy_) return;
-    busy_ = false;
-    log("own spot idle");
-    changed();
+    if (busy_) becomeIdle();
 }
 bool TeamViewLayer::ownSpotIdle() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return !busy_;
 }
+void TeamViewLayer::showIdleLook(int look) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    look_ = look == 1 ? 1 : 0;
+    changed();
+}
+int TeamViewLayer::idleLook() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return look_;
+}
+
+void TeamViewLayer::becomeIdle() {
+    busy_ = false;
+    look_ = 1 - look_;
+    log("own spot idle, look " + std::to_string(look_ + 1));
+    changed();
+}
 
 bool TeamViewLayer::step(ClientState& state) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        if (busy_ && static_cast<std::int32_t>(state.now - busyUntil_) >= 0) {
-            busy_ = false;
-            log("own spot idle");
-            changed();
-        }
+        if (busy_ && static_cast<std::int32_t>(state.now - busyUntil_) >= 0) becomeIdle();
     }
     return WorldLayer::step(state);
 }
 
 void TeamViewLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> hold(mutex_);
-    for (std::size_t k = 0; k < kIdleLook.size(); ++k) {
-        if (static_cast<int>(k) == own_ && busy_) continue;
-        if (k >= names_.size() && static_cast<int>(k) != own_) continue;
-        for (const IdleDot& d : kIdleLook[k]) canvas.set(d.x, viewTop_ + d.dy, d.colour);
+    for (std::size_t k = 0; k < kIdleLooks.size(); ++k) {
+        const bool own = static_cast<int>(k) == own_;
+        if (own && busy_) continue;
+        if (k >= names_.size() && !own) continue;
+        // The mates' spots: their state is theirs; drawn in the first look.
+        const IdleLook& look = kIdleLooks[k][own ? static_cast<std::size_t>(look_) : 0];
+        for (const IdleDot& d : look) canvas.set(d.x, viewTop_ + d.dy, d.colour);
     }
     if (covered_) {
         canvas.fill(0, kNameTop - 4, 640, kNameTop + 16, kCoverColour);

@@ -2,8 +2,9 @@
 // two toggles beside the panel's icon, the draggable part with its strip and
 // the three-button selector, the result dialog), and the team's fishing view
 // (one column per team member headed by the member's name, each member's own
-// spot idle or busy after a cast). Positions and colours are the game's as
-// the simulator knows them, written here, never taken from the program.
+// spot idle, in one of its two looks, or busy after a cast). Positions and
+// colours are the game's as the simulator knows them, written here, never
+// taken from the program.
 #pragma once
 
 #include <cstdint>
@@ -80,11 +81,17 @@ public:
     // The own spot idle again at once (the game's round there is over).
     void release();
     bool ownSpotIdle() const;
+    // The idle spot shows one of its two looks (0 the first, 1 the second);
+    // each time it comes back to idle after a cast the game shows the other.
+    void showIdleLook(int look);
+    int idleLook() const;
 
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool step(ClientState& state) override;
 
 private:
+    void becomeIdle();  // with mutex_ held
+
     DrawPanel& panel_;
     int viewTop_;
     std::vector<std::string> names_;
@@ -92,6 +99,7 @@ private:
     std::uint32_t busyMs_ = 3000;
     std::uint32_t busyUntil_ = 0;
     bool busy_ = false;
+    int look_ = 0;
     bool covered_ = false;
 };
 

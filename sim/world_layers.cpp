@@ -342,6 +342,11 @@ void RouteNpcLayer::queueForeignDialogs(int count) {
     foreign_ = count;
 }
 
+void RouteNpcLayer::setAnswerDelay(std::optional<std::uint32_t> ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answerDelay_ = ms;
+}
+
 void RouteNpcLayer::showRows(std::vector<int> rows) {
     std::lock_guard<std::mutex> lock(mutex_);
     rows_ = std::move(rows);
@@ -378,12 +383,16 @@ void RouteNpcLayer::draw(Canvas& canvas, const ClientState&) const {
 bool RouteNpcLayer::step(ClientState& state) {
     const bool moved = walker_.position() != [&] {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_ && static_cast<std::int32_t>(state.now - pending_->first) >= 0) {
+            dialogs_.open(pending_->second);
+            pending_.reset();
+        }
         return drawnAt_;
     }();
     return ChangingLayer::step(state) || moved;
 }
 
-bool RouteNpcLayer::mouse(ClientState&, const MouseInput& input) {
+bool RouteNpcLayer::mouse(ClientState& state, const MouseInput& input) {
     if (input.action != MouseAction::LeftDown) return false;
     const Point at = walker_.position();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -399,17 +408,23 @@ bool RouteNpcLayer::mouse(ClientState&, const MouseInput& input) {
             hit = true;
     }
     if (!hit) return false;
+    if (!answerDelay_) {
+        log("talk: no answer");
+        return true;
+    }
+    OptionDialogLayer::Dialog d;
     if (foreign_ > 0) {
         --foreign_;
         log("talk: another dialog");
-        dialogs_.open(OptionDialogLayer::Dialog{});
     } else {
         log("talk: pair " + std::to_string(pair_));
-        OptionDialogLayer::Dialog d;
         d.options = 0;
         d.routePair = pair_;
-        dialogs_.open(d);
     }
+    if (*answerDelay_ == 0)
+        dialogs_.open(d);
+    else
+        pending_ = std::pair{state.now + *answerDelay_, d};
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/game_look.h"
@@ -139,6 +140,9 @@ public:
     void setPair(int pair);
     void hideUntilF9Presses(int presses);
     void queueForeignDialogs(int count);
+    // The dialog opens this long after a click on the NPC (0, the default: at
+    // once); none: the NPC does not answer the click at all.
+    void setAnswerDelay(std::optional<std::uint32_t> ms);
     // Which of its rows (1-based) are drawn; all by default.
     void showRows(std::vector<int> rows);
     // The client point of row k's first pixel with the character at map point at.
@@ -158,6 +162,9 @@ private:
     int f9Wanted_ = 0;
     int f9Presses_ = 0;
     int foreign_ = 0;
+    std::optional<std::uint32_t> answerDelay_ = 0;
+    // A dialog the NPC has yet to open, and when.
+    std::optional<std::pair<std::uint32_t, OptionDialogLayer::Dialog>> pending_;
     std::vector<int> rows_;
     mutable Point drawnAt_{-1, -1};
 };

@@ -3,17 +3,41 @@
 #include <gtest/gtest.h>
 
 #include "automation/fishing_worker.h"
-#include "game/recognition_texts.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/process_state.h"
 #include "sim/canvas.h"
 #include "sim/draw/recognition_draw.h"
+#include "sim/game_look.h"
+#include "tests/support/gbk.h"
 
 namespace fr {
 namespace {
 
 constexpr int kViewTop = 22;
+
+// The reference characters in the order their masks are built, each with the
+// name the program looks it up by.
+struct RefChar {
+    const char* utf8;
+    MessageChar name;
+};
+using MC = MessageChar;
+constexpr RefChar kRefChars[kMessageCharCount] = {
+    {"了", MC::Le},      {"收", MC::Shou},   {"溅", MC::Splash},  {"得", MC::De},    {"鱼", MC::Fish},
+    {"竿", MC::Rod},     {"钩", MC::Hook},   {"漂", MC::Float},   {"遇", MC::Meet},  {"水", MC::Water},
+    {"发", MC::Fa},      {"现", MC::Xian},   {"面", MC::Surface}, {"静", MC::Still}, {"奇", MC::Odd},
+    {"异", MC::Strange}, {"好", MC::Good},   {"财", MC::Wealth},  {"大", MC::Big},   {"海", MC::Sea},
+    {"相", MC::Xiang},   {"宫", MC::Palace}, {"象", MC::Image},   {"什", MC::Shen},  {"么", MC::Me},
+    {"下", MC::Below},   {"弯", MC::Bend},   {"沉", MC::Sink},    {"动", MC::Move},
+};
+
+// Where the game writes cell (column, line) of the message area whose
+// column starts at columnX: 12-pixel cells from the column's left edge.
+Point gameCell(int columnX, int column, int line) {
+    return Point{columnX + 12 * (column - 1),
+                 kViewTop + sim::look::kMessageLineTops[static_cast<std::size_t>(line - 1)]};
+}
 
 struct MessageFixture : ::testing::Test {
     FakePlatform platform{Size{1920, 1080}};
@@ -57,15 +81,18 @@ TEST_F(MessageFixture, TheReferenceMasksAreDistinctAndInked) {
 
 TEST_F(MessageFixture, EachCharacterAsTheSimulatorDrawsItReadsAsItsMask) {
     for (int i = 0; i < kMessageCharCount; ++i) {
+        SCOPED_TRACE(kRefChars[i].utf8);
         const int line = i % 4 + 1;
         const int columnX = sim::kViewColumns[static_cast<std::size_t>(i % 5)];
         // The character first, a second one after it, as a message line runs on.
-        const std::string text =
-            std::string(texts::kMessageChars[i]) + texts::kMessageChars[(i + 7) % kMessageCharCount];
+        const int next = (i + 7) % kMessageCharCount;
+        const std::string text = testing::gbk(kRefChars[i].utf8) + testing::gbk(kRefChars[next].utf8);
         sim::drawFishingView(canvas, kViewTop);
         sim::drawMessageLine(canvas, simPanel, columnX, kViewTop, line, text);
-        EXPECT_EQ(matches(cell(columnX, 1, line)), std::vector<int>{i}) << "character " << i;
-        EXPECT_EQ(matches(cell(columnX, 2, line)), std::vector<int>{(i + 7) % kMessageCharCount});
+        const CellMask first = cell(columnX, 1, line);
+        EXPECT_EQ(matches(first), std::vector<int>{i});
+        EXPECT_TRUE(cellMasksEqual(first, masks.of(kRefChars[i].name)));
+        EXPECT_EQ(matches(cell(columnX, 2, line)), std::vector<int>{next});
         for (int other = 1; other <= 4; ++other) {
             if (other != line) {
                 EXPECT_EQ(matches(cell(columnX, 1, other)), std::vector<int>{-1}) << "line " << other;
@@ -76,7 +103,7 @@ TEST_F(MessageFixture, EachCharacterAsTheSimulatorDrawsItReadsAsItsMask) {
 
 TEST_F(MessageFixture, BlankAndDotCells) {
     EXPECT_EQ(matches(cell(139, 1, 3)), std::vector<int>{-1});
-    const Point o = messageCellOrigin(139, kViewTop, 1, 3);
+    const Point o = gameCell(139, 1, 3);
     canvas.set(o.x + 1, o.y + 9, sim::kMessageInk);
     EXPECT_EQ(matches(cell(139, 1, 3)), std::vector<int>{-2});
     canvas.set(o.x + 1, o.y + 11, sim::kMessageInk);  // the twelfth row is never read
@@ -84,8 +111,8 @@ TEST_F(MessageFixture, BlankAndDotCells) {
 }
 
 TEST_F(MessageFixture, OneInkPixelMoreOrFewerEqualsNoMask) {
-    sim::drawMessageLine(canvas, simPanel, 12, kViewTop, 2, texts::kMessageChars[4]);
-    const Point o = messageCellOrigin(12, kViewTop, 1, 2);
+    sim::drawMessageLine(canvas, simPanel, 12, kViewTop, 2, testing::gbk("鱼"));
+    const Point o = gameCell(12, 1, 2);
     ASSERT_EQ(matches(cell(12, 1, 2)), std::vector<int>{4});
     // The first ink pixel and the first blank pixel of the cell, top row first.
     Point ink{-1, -1};
@@ -116,7 +143,7 @@ TEST_F(MessageFixture, InkIsBlackOrDarkRedOnly) {
     };
     for (const Case& c : cases) EXPECT_EQ(isInkPixel(c.colour), c.ink) << std::hex << c.colour;
     // Through a cell: one pixel of each kind at the dot's place.
-    const Point o = messageCellOrigin(266, kViewTop, 2, 4);
+    const Point o = gameCell(266, 2, 4);
     for (const Case& c : cases) {
         if (c.colour == kClrInvalid) continue;
         canvas.set(o.x + 1, o.y + 9, c.colour);
@@ -157,7 +184,7 @@ TEST(MessageMasks, BuildingSetsThePanelsFontToSongNinePoints) {
     FakeDrawPanel panel;
     panel.setFont(PanelFont{"x", 20});
     buildMessageMasks(panel);
-    EXPECT_EQ(panel.font().face, texts::kFontSong);
+    EXPECT_EQ(panel.font().face, testing::gbk("宋体"));
     EXPECT_EQ(panel.font().points, 9);
 }
 

@@ -15,6 +15,7 @@
 #include "automation/fishing_worker.h"
 #include "game/bitmap_search.h"
 #include "platform/fake/fake_draw_panel.h"
+#include "platform/stop.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
@@ -104,9 +105,9 @@ struct ColumnFixture : ::testing::Test {
     sim::FishingPanelLayer* fishingPanel = nullptr;
     sim::TeamViewLayer* view = nullptr;
 
-    void makeWindow(const std::string& name, std::vector<std::string> team, int ownColumn) {
+    void makeWindow(const std::string& name, std::vector<std::string> team, int ownColumn, int panelTop = 22) {
         window = host.addGame(Point{0, 0}, "s", name);
-        auto p = std::make_unique<sim::FishingPanelLayer>(22);
+        auto p = std::make_unique<sim::FishingPanelLayer>(panelTop);
         fishingPanel = p.get();
         auto v = std::make_unique<sim::TeamViewLayer>(simPanel, 22, std::move(team), ownColumn);
         view = v.get();
@@ -157,13 +158,29 @@ TEST_F(ColumnFixture, TheNameIsFoundInItsCellAndTheLeftmostWins) {
     }
 }
 
-TEST_F(ColumnFixture, AShortNameNeedsItsPaddingFreeOfInk) {
-    // "ab" is padded to 12 bytes; the cell of the team mate "abcd" shows ink
-    // where the padding of "ab" must be blank, so only the real "ab" matches.
-    makeWindow("ab", {"abcd", "ab"}, 1);
-    auto w = worker();
-    ASSERT_EQ(w->locateOwnColumn(), 1);
-    EXPECT_EQ(w->columnX, 139);
+TEST_F(ColumnFixture, TheNameIsPaddedToTwelveBytesAndNoFurther) {
+    // A mate's cell that shows the own name and more: it is taken only when
+    // the drawn mask ends before the extra ink.
+    struct Case {
+        const char* why;
+        std::string name;
+        std::vector<std::string> team;  // the own name second
+        std::int32_t columnX;
+    } cases[] = {
+        {"the padding of 2 bytes must be blank", "ab", {"abcd", "ab"}, 139},
+        {"the twelfth byte is padding too", "abcdefghijk", {"abcdefghijkl", "abcdefghijk"}, 139},
+        {"a 12-byte name is not padded: a thirteenth byte is never looked at",
+         "abcdefghijkl",
+         {"abcdefghijklm", "abcdefghijkl"},
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        makeWindow(c.name, c.team, 1);
+        auto w = worker();
+        ASSERT_EQ(w->locateOwnColumn(), 1);
+        EXPECT_EQ(w->columnX, c.columnX);
+    }
 }
 
 TEST_F(ColumnFixture, ACoveredViewWarnsWithoutWaitingAndAnEmptyNameSaysNothing) {
@@ -206,16 +223,33 @@ TEST_F(ColumnFixture, ADisplacedPanelIsDraggedByItsTitleToTheStandardPlace) {
 }
 
 TEST_F(ColumnFixture, AClosedPanelIsOpenedAtItsOpeningPoint) {
-    makeWindow("me", {"me"}, 0);
-    fishingPanel->setOpen(false);
-    alignFishingPanel(platform, state, window, platform.dcOf(window), 22);
-    EXPECT_TRUE(fishingPanel->open());
-    const auto downs = buttons(kLeftDown);
-    ASSERT_EQ(downs.size(), 1u);
-    EXPECT_GE(downs[0].cursor.x, 562 - 3);
-    EXPECT_LE(downs[0].cursor.x, 568 + 3);
-    EXPECT_GE(downs[0].cursor.y, 36 - 3);
-    EXPECT_LE(downs[0].cursor.y, 42 + 3);
+    struct Case {
+        std::int32_t panelTop;
+        int top, bottom;  // the opening point's y range
+    } cases[] = {{22, 36, 42}, {1, 125, 131}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panelTop);
+        makeWindow("me", {"me"}, 0, c.panelTop);
+        fishingPanel->setOpen(false);
+        platform.sleep(20);
+        // A click the game does not take would reopen it for ever.
+        StopSource run;
+        RunBinding bind(run);
+        const std::uint32_t giveUp = platform.tickCount() + 10000;
+        const int listener = platform.onTimeAdvance([&](std::uint32_t now) {
+            if (static_cast<std::int32_t>(now - giveUp) >= 0) run.requestStop();
+        });
+        EXPECT_NO_THROW(alignFishingPanel(platform, state, window, platform.dcOf(window), c.panelTop));
+        platform.removeTimeListener(listener);
+        EXPECT_TRUE(fishingPanel->open());
+        const auto downs = buttons(kLeftDown);
+        ASSERT_EQ(downs.size(), 1u);
+        // The point drawn in its range, the cursor steered within 3 of it.
+        EXPECT_GE(downs[0].cursor.x, 562 - 3);
+        EXPECT_LE(downs[0].cursor.x, 568 + 3);
+        EXPECT_GE(downs[0].cursor.y, c.top - 3);
+        EXPECT_LE(downs[0].cursor.y, c.bottom + 3);
+    }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/fake/fake_draw_panel.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
+#include "sim/fishing_layers.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
 constexpr std::uint32_t kLeftDown = 0x201;
+constexpr std::uint32_t kLeftUp = 0x202;
+constexpr std::uint32_t kMouseMove = 0x200;
 
 // Records the click threads a worker asks for instead of starting them.
 class RecordingWorker : public FishingWorker {
@@ -284,6 +289,92 @@ TEST_F(PanelFixture, TheOwnSpotCastsOnlyInItsColumnsIdleState) {
     EXPECT_EQ(w.castIfOwnSpotIdle(), 1);
     ASSERT_EQ(clicks().size(), 1u);
     EXPECT_LE(std::abs(clicks()[0].x - 600), 6);
+}
+
+TEST_F(PanelFixture, CastRodClicksTheCastButtonAndParksTheCursorRightOfTheClientArea) {
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    // A few casts, each with its own draw of the park's y.
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t from = game.journal().size();
+        const std::uint32_t begun = platform.tickCount();
+        w.castRod();
+        const auto journal = game.journal();
+        std::vector<sim::JournalEntry> fresh(journal.begin() + static_cast<long>(from), journal.end());
+        const auto up = std::find_if(fresh.begin(), fresh.end(), [](const auto& e) { return e.message == kLeftUp; });
+        ASSERT_NE(up, fresh.end());
+        EXPECT_LE(std::abs(up->cursor.x - 600), 6) << "on the cast button";
+        EXPECT_LE(std::abs(up->cursor.y - (22 + 20)), 6);
+        // After the click, one move and nothing else: to (640, r), 0 <= r <= 480.
+        ASSERT_EQ(fresh.end() - up, 2);
+        const sim::JournalEntry& park = *(up + 1);
+        ASSERT_EQ(park.message, kMouseMove);
+        const int x = static_cast<std::int16_t>(park.lParam & 0xFFFF);
+        const int y = static_cast<std::int16_t>(park.lParam >> 16);
+        EXPECT_EQ(x, 640);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y, 480);
+        EXPECT_GE(park.time - up->time, 100u) << "100 ms after the click";
+        EXPECT_EQ(platform.tickCount() - park.time, 500u) << "then 500 ms";
+        EXPECT_FALSE(game.cursorDrawn()) << "parked outside the client area, over nothing of the game's";
+        EXPECT_GT(platform.tickCount(), begun);
+    }
+}
+
+// The own spot in the team's view, as the game draws it: idle in one of its
+// two looks at a time, so each of the ten signatures has to match on its own.
+TEST(OwnSpot, EachColumnCastsOnEitherIdleLookAloneAndNotWhileBusy) {
+    struct Case {
+        int column;  // 0-based, in a team of five
+        std::int32_t columnX;
+        int look;
+    } cases[] = {
+        {0, 12, 0},  {0, 12, 1},  {1, 139, 0}, {1, 139, 1}, {2, 266, 0},
+        {2, 266, 1}, {3, 393, 0}, {3, 393, 1}, {4, 520, 0}, {4, 520, 1},
+    };
+    FakePlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    ProcessState state;
+    state.cursorSignature.set(kSignature);
+    FakeDrawPanel simPanel;
+    FakeDrawPanel panel;
+    const MessageMasks masks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "column " << c.columnX << ", look " << c.look + 1);
+        const WindowHandle window = host.addGame(Point{0, 0}, "s", "n", std::to_string(c.column * 2 + c.look));
+        auto viewLayer = std::make_unique<sim::TeamViewLayer>(
+            simPanel, 22, std::vector<std::string>{"a", "b", "c", "d", "e"}, c.column);
+        auto panelLayer = std::make_unique<sim::FishingPanelLayer>(22);
+        sim::TeamViewLayer* view = viewLayer.get();
+        sim::FishingPanelLayer* fishingPanel = panelLayer.get();
+        host.game(window).addLayer(std::move(viewLayer));
+        host.game(window).addLayer(std::move(panelLayer));
+        view->showIdleLook(c.look);
+        platform.sleep(20);
+
+        FishingWorker w(WorkerContext{platform, state, masks, panel});
+        w.gameWindow = window;
+        w.gameDc = platform.dcOf(window);
+        w.viewTop = 22;
+        w.panelTop = 22;
+        w.columnX = c.columnX;
+        EXPECT_EQ(w.castIfOwnSpotIdle(), 1);
+        EXPECT_EQ(fishingPanel->casts(), 1);
+
+        view->cast(platform.tickCount());
+        platform.sleep(20);
+        EXPECT_EQ(w.castIfOwnSpotIdle(), 0) << "busy";
+        EXPECT_EQ(fishingPanel->casts(), 1);
+
+        // Idle again: the game shows the other look.
+        view->release();
+        EXPECT_EQ(view->idleLook(), 1 - c.look);
+        platform.sleep(20);
+        EXPECT_EQ(w.castIfOwnSpotIdle(), 1);
+        EXPECT_EQ(fishingPanel->casts(), 2);
+        host.close(window);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "game/cursor_steering.h"
 #include "game/input.h"
@@ -77,18 +80,29 @@ const RouteNpc& routeOf(MapId map) {
     return map == kFishingMapA ? kRouteA : kRouteB;
 }
 
+// A range of map coordinates, both ends included.
+struct MapRange {
+    int left, right, bottom, top;
+    bool has(Point at) const { return at.x >= left && at.x <= right && at.y >= bottom && at.y <= top; }
+};
+// Where the character talks to the route NPC, and the fishing spot it walks back to.
+constexpr MapRange kTalkA{188, 192, 60, 68};
+constexpr MapRange kTalkB{91, 93, 106, 111};
+constexpr MapRange kSpotA{210, 211, 64, 67};
+constexpr MapRange kSpotB{63, 65, 87, 88};
+
 // The simulated overlays walk every overlay point of the routes (and of the
 // selling run on map 1) into its box, and still cover those points.
 TEST(RouteNpcWorld, OverlayPointsOfTheRoutesLieInsideTheirBoxes) {
     struct Case {
         MapId map;
         Rect points;  // inclusive
-        MapBox box;
+        MapRange box;
     } cases[] = {
-        {kFishingMapA, {461, 263, 463, 264}, kRouteA.talkBox},
-        {kFishingMapA, {503, 257, 503, 262}, kRouteA.walkBackBox},
-        {kFishingMapB, {337, 236, 337, 239}, kRouteB.talkBox},
-        {kFishingMapB, {299, 264, 302, 264}, kRouteB.walkBackBox},
+        {kFishingMapA, {461, 263, 463, 264}, kTalkA},
+        {kFishingMapA, {503, 257, 503, 262}, kSpotA},
+        {kFishingMapB, {337, 236, 337, 239}, kTalkB},
+        {kFishingMapB, {299, 264, 302, 264}, kSpotB},
         {kSellingMap, {490, 219, 492, 219}, {446, 449, 163, 164}},
     };
     for (const Case& c : cases) {
@@ -97,8 +111,7 @@ TEST(RouteNpcWorld, OverlayPointsOfTheRoutesLieInsideTheirBoxes) {
         for (int x = c.points.left; x <= c.points.right; ++x) {
             for (int y = c.points.top; y <= c.points.bottom; ++y) {
                 const Point m = w.overlay->mapPointAt(Point{x, y});
-                EXPECT_TRUE(c.box.contains(m.x, m.y))
-                    << c.map << ": (" << x << "," << y << ") -> " << m.x << "," << m.y;
+                EXPECT_TRUE(c.box.has(m)) << c.map << ": (" << x << "," << y << ") -> " << m.x << "," << m.y;
             }
         }
         int x = c.points.left;
@@ -126,15 +139,19 @@ TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
         MapId map;
         Point start;
         int pair;
-    } cases[] = {{kFishingMapA, {210, 65}, 1}, {kFishingMapB, {64, 87}, 2}, {kFishingMapA, {150, 90}, 2}};
+        MapRange talk, spot;
+    } cases[] = {
+        {kFishingMapA, {210, 65}, 1, kTalkA, kSpotA},
+        {kFishingMapB, {64, 87}, 2, kTalkB, kSpotB},
+        {kFishingMapA, {150, 90}, 2, kTalkA, kSpotA},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map);
         RouteWorld w(c.map, c.start);
         w.npc->setPair(c.pair);
-        const RouteNpc& route = routeOf(c.map);
-        walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, route);
+        walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, routeOf(c.map));
         const Point at = w.walker->position();
-        EXPECT_TRUE(route.talkBox.contains(at.x, at.y)) << at.x << "," << at.y;
+        EXPECT_TRUE(c.talk.has(at)) << at.x << "," << at.y;
         EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair " + std::to_string(c.pair)}));
         EXPECT_FALSE(w.dialogs->shown());
         EXPECT_EQ(w.dialogs->events().back(), "option 1");
@@ -145,7 +162,7 @@ TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
         else
             walkBackB(w.platform, w.state, w.window, w.dc);
         const Point back = w.walker->position();
-        EXPECT_TRUE(route.walkBackBox.contains(back.x, back.y)) << back.x << "," << back.y;
+        EXPECT_TRUE(c.spot.has(back)) << back.x << "," << back.y;
         EXPECT_FALSE(w.overlay->shown());
     }
 }
@@ -214,12 +231,12 @@ TEST(RouteNpc, SearchRectangleFollowsTheCoordinates) {
 }
 
 TEST(RouteNpc, UnreadableCoordinatesInATalkFindNothing) {
-    for (MapId map : {kFishingMapA, kFishingMapB}) {
-        const RouteNpc& route = routeOf(map);
-        RouteWorld w(map, route.reference);
+    // On the NPC's reference point, where the NPC would be in reach.
+    for (auto [map, at] : {std::pair{kFishingMapA, Point{182, 65}}, std::pair{kFishingMapB, Point{92, 107}}}) {
+        RouteWorld w(map, at);
         w.coordinates->showCoordinates(false);
         w.platform.advance(20);
-        EXPECT_EQ(talkToNpc(w.platform, w.state, w.window, w.dc, route), 0);
+        EXPECT_EQ(talkToNpc(w.platform, w.state, w.window, w.dc, routeOf(map)), 0);
         EXPECT_TRUE(w.leftDowns().empty());
         EXPECT_TRUE(w.npc->events().empty());
     }
@@ -304,13 +321,77 @@ TEST(RouteNpc, DialogIsTheRouteNpcsOnlyWithBothPointsOfAPair) {
     }
 }
 
-TEST(RouteNpc, AWalkBackAlreadyInItsBoxSendsNothing) {
-    for (auto [map, at] : {std::pair{kFishingMapA, Point{210, 65}}, std::pair{kFishingMapA, Point{211, 67}},
-                           std::pair{kFishingMapB, Point{63, 88}}}) {
-        RouteWorld w(map, at);
-        walkBack(w.platform, w.state, w.window, w.dc, routeOf(map));
-        EXPECT_TRUE(w.game.journal().empty());
-        EXPECT_EQ(w.walker->position(), at);
+// The boxes at their edges: a corner inside, a step outside on each side.
+TEST(RouteNpc, TheTalkBoxIsExactlyItsRange) {
+    struct Case {
+        MapId map;
+        Point start;
+        bool inside;
+    } cases[] = {
+        {kFishingMapA, {188, 60}, true},  {kFishingMapA, {192, 68}, true},  {kFishingMapA, {187, 64}, false},
+        {kFishingMapA, {193, 64}, false}, {kFishingMapA, {190, 59}, false}, {kFishingMapA, {190, 69}, false},
+        {kFishingMapB, {91, 106}, true},  {kFishingMapB, {93, 111}, true},  {kFishingMapB, {90, 108}, false},
+        {kFishingMapB, {94, 108}, false}, {kFishingMapB, {92, 105}, false}, {kFishingMapB, {92, 112}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.map << ": " << c.start.x << "," << c.start.y);
+        RouteWorld w(c.map, c.start);
+        walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, routeOf(c.map));
+        EXPECT_EQ(w.overlay->events().empty(), c.inside) << "walked by the overlay";
+        EXPECT_TRUE((c.map == kFishingMapA ? kTalkA : kTalkB).has(w.walker->position()));
+        EXPECT_EQ(w.npc->events().back(), "talk: pair 1");
+    }
+}
+
+TEST(RouteNpc, AWalkBackWalksExactlyWhenOutsideItsBox) {
+    struct Case {
+        MapId map;
+        Point start;
+        bool inside;
+    } cases[] = {
+        {kFishingMapA, {210, 64}, true},  {kFishingMapA, {211, 67}, true},  {kFishingMapA, {210, 65}, true},
+        {kFishingMapA, {209, 65}, false}, {kFishingMapA, {212, 65}, false}, {kFishingMapA, {210, 63}, false},
+        {kFishingMapA, {210, 68}, false}, {kFishingMapB, {63, 87}, true},   {kFishingMapB, {65, 88}, true},
+        {kFishingMapB, {62, 87}, false},  {kFishingMapB, {66, 88}, false},  {kFishingMapB, {64, 86}, false},
+        {kFishingMapB, {64, 89}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.map << ": " << c.start.x << "," << c.start.y);
+        RouteWorld w(c.map, c.start);
+        walkBack(w.platform, w.state, w.window, w.dc, routeOf(c.map));
+        EXPECT_EQ(w.game.journal().empty(), c.inside) << "an input sent";
+        const Point at = w.walker->position();
+        EXPECT_TRUE((c.map == kFishingMapA ? kSpotA : kSpotB).has(at)) << at.x << "," << at.y;
+        if (c.inside) {
+            EXPECT_EQ(at, c.start);
+        }
+    }
+}
+
+// The talk polls 50 times, 100 ms apart, once its click (a press held 100 to
+// 150 ms, then 120 ms) is over: its last poll comes 5120 to 5170 ms after the
+// press, the one before 5020 to 5070 ms, a 51st would come at 5220 at the
+// earliest.
+TEST(RouteNpc, ATalkWithoutADialogWithinFiftyPollsGivesMinusOne) {
+    struct Case {
+        std::optional<std::uint32_t> answerAfter;
+        std::int32_t result;
+    } cases[] = {{5100, 1}, {5200, -1}, {std::nullopt, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answerAfter ? std::to_string(*c.answerAfter) : "never");
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.npc->setAnswerDelay(c.answerAfter);
+        EXPECT_EQ(talkToNpcA(w.platform, w.state, w.window, w.dc), c.result);
+        const auto presses = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
+        if (c.result == 1) {
+            EXPECT_EQ(w.dialogs->events().back(), "option 1");
+            continue;
+        }
+        ASSERT_EQ(presses.size(), 1u) << "the NPC clicked once, nothing after it";
+        const std::uint32_t waited = w.platform.tickCount() - presses[0].time;
+        EXPECT_GE(waited, 5220u);
+        EXPECT_LE(waited, 5270u);
+        EXPECT_TRUE(w.dialogs->events().empty()) << "no dialog was answered";
     }
 }
 

@@ -4,8 +4,9 @@
 // panel (the team bar showing); the leader hands in its bag item, walks to the
 // route NPC and talks to it, the members answer its dialog, the leader walks
 // back and opens the team's fishing with its new item, and every window
-// fishes in its own column. Also the leader leaving its team, and a regroup
-// called in the middle of the fishing.
+// fishes in its own column. Also the leader leaving its team, a regroup
+// called in the middle of the fishing, and the leader's preparation by itself:
+// stopped by the team-wait alarm, or skipping the NPC for an item that stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,33 @@ std::string missingInOrder(const std::vector<std::string>& journal, const std::v
         ++at;
     }
     return "";
+}
+
+// Runs the leader's preparation by itself on a worker of a run, its members'
+// windows standing by without workers of their own. Gives its result, or
+// nothing when it had not returned within limitMs.
+std::optional<std::int32_t> prepareLeaderAlone(TeamSession& s, std::int32_t firstStepDone, std::uint32_t limitMs) {
+    s.platform.sleep(20);
+    s.state.run = std::make_unique<AutomationRun>(s.platform);
+    s.workers.push_back(std::make_unique<FishingWorker>(WorkerContext{s.platform, s.state, s.masks, s.programPanel}));
+    FishingWorker* leader = s.workers.back().get();
+    leader->gameWindow = s.windows[0].window;
+    leader->gameDc = s.state.windowDcList.at(1).load();
+    leader->workerIndex = 1;
+    leader->teamIndex = 1;
+    leader->columnX = 12;
+    leader->firstStepDone = firstStepDone;
+    leader->fishingMapId = static_cast<std::uint8_t>(s.map);
+    auto result = std::make_shared<std::atomic<std::int32_t>>(-1);
+    s.state.run->startWorker(1,
+                             [leader, result] { result->store(leader->leaderPrepareFishing(leader->fishingMapId)); });
+    if (!s.runUntil([&] { return result->load() != -1; }, limitMs)) return std::nullopt;
+    return result->load();
+}
+
+// Whether a map point lies in a range of map coordinates, both ends included.
+bool inRange(Point at, int left, int right, int bottom, int top) {
+    return at.x >= left && at.x <= right && at.y >= bottom && at.y <= top;
 }
 
 void expectFlagsClear(const AutomationState& state) {
@@ -412,6 +441,71 @@ TEST(TeamSession, ARegroupCalledWhileFishingBringsTheTeamBackWithoutAStaleCall) 
                                            "w1 npc: talk: pair 2", "w2 dialog: option 1",
                                            "w1 team: item used on the fishing spot", "w3 team: fishing shown"}),
               "");
+}
+
+// A member that never reports, with the box ticked: the leader sounds the
+// alarm where it waits, at the route NPC, and gives up its preparation there.
+TEST(TeamSession, ATeamWaitAlarmLeavesTheLeaderAtTheNpcWithoutAWalkBack) {
+    TeamSession s(9);
+    s.addTeam(2);
+    s.state.settings.stopOnTrouble.store(true);
+    s.state.teamReadyFlags.at(1).store(1);  // the leader's call for the regroup
+    const std::uint32_t begun = s.platform.tickCount();
+
+    EXPECT_EQ(prepareLeaderAlone(s, 1, 120000), std::optional<std::int32_t>(0));
+
+    ASSERT_EQ(s.platform.soundLoops().size(), 1u);
+    const auto beeps = s.platform.beeps();
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0].frequency, 555);
+    EXPECT_EQ(beeps[0].durationMs, 200);
+    EXPECT_GT(beeps[0].at - begun, 60000u) << "a minute's wait first";
+    const std::vector<std::string> journal = s.journal();
+    EXPECT_EQ(missingInOrder(journal, {"w1 team: item handed in", "w1 bag: closed", "w1 npc: F9",
+                                       "w1 npc: talk: pair 1", "w1 team: talked to the route NPC"}),
+              "");
+    const auto talked = std::find(journal.begin(), journal.end(), "w1 team: talked to the route NPC, new item");
+    ASSERT_NE(talked, journal.end());
+    EXPECT_EQ(
+        std::count_if(talked, journal.end(), [](const std::string& line) { return line.rfind("w1 overlay:", 0) == 0; }),
+        0)
+        << "no walk back";
+    const Point at = s.windows[0].layers.walker->position();
+    EXPECT_TRUE(inRange(at, 188, 192, 60, 68)) << at.x << "," << at.y << ": still where it talked";
+    EXPECT_EQ(s.state.teamReadyFlags.at(1).load(), 1) << "the leader's call stays up";
+    EXPECT_FALSE(s.windows[0].layers.bag->shown());
+}
+
+// The leader's item still shows 800 ms after its first use (it holds its
+// new item already): no talk and no wait, but the walk back, the flags
+// cleared and the item used on the fishing spot.
+TEST(TeamSession, ALeadersItemStillShownAfterItsUseSkipsTheNpcAndTheWaitButNotTheWalkBack) {
+    TeamSession s(9);
+    s.addTeam(2);
+    s.model.routeDialogAnswered(0);  // talked before: the new item is in the leader's bag
+    s.model.itemUsed(1, Point{0, 0});
+    s.model.itemUsed(2, Point{0, 0});
+    for (std::size_t i = 1; i <= 2; ++i) s.state.teamReadyFlags.at(i).store(1);  // the call, one report
+    s.state.settings.stopOnTrouble.store(true);             // a wait for the silent member would sound the alarm
+    s.windows[0].layers.walker->setTarget(Point{205, 66});  // a few steps off the fishing spot
+    ASSERT_TRUE(s.runUntil([&] { return s.windows[0].layers.walker->position() == Point{205, 66}; }, 5000));
+
+    EXPECT_EQ(prepareLeaderAlone(s, 0, 50000), std::optional<std::int32_t>(1));
+    EXPECT_EQ(s.workers.back()->columnX, 12);
+
+    EXPECT_TRUE(s.platform.soundLoops().empty());
+    expectFlagsClear(s.state);
+    const std::vector<std::string> journal = s.journal();
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.rfind("w1 npc:", 0) == 0; }),
+              0)
+        << "no F9, no talk";
+    EXPECT_EQ(missingInOrder(journal, {"w1 team: item used, kept: not on the fishing spot", "w1 bag: closed",
+                                       "w1 overlay: click map point", "w1 walk: stopped at",
+                                       "w1 team: item used on the fishing spot", "w1 team: fishing shown"}),
+              "");
+    const Point at = s.windows[0].layers.walker->position();
+    EXPECT_TRUE(inRange(at, 210, 211, 64, 67)) << at.x << "," << at.y << ": back on the fishing spot";
 }
 
 }  // namespace

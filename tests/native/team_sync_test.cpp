@@ -1,6 +1,7 @@
 // The team's regroup and the leader's preparation against the simulated game:
 // the leader's two regroup clicks, the stale flag cleared on every return that
-// goes on fishing, and the member that stops when its leader has left.
+// goes on fishing, the member that stops when its leader has left, a member's
+// first use of its item, and its alarm when the item is missing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,6 +50,8 @@ struct TeamFixture : ::testing::Test {
     MessageMasks masks;
     WindowHandle window = host.addGame(Point{0, 0}, "s", "me");
     test::PixelsLayer* pixels = nullptr;
+    sim::ItemBagLayer* bag = nullptr;
+    sim::MessageBoxLayer* boxes = nullptr;
     sim::FishingPanelIconLayer* icon = nullptr;
     std::unique_ptr<TeamWorker> worker;
 
@@ -57,11 +60,13 @@ struct TeamFixture : ::testing::Test {
         auto px = std::make_unique<test::PixelsLayer>();
         pixels = px.get();
         host.game(window).addLayer(std::move(px));
-        auto boxes = std::make_unique<sim::MessageBoxLayer>();
-        auto bag = std::make_unique<sim::ItemBagLayer>(boxes.get());
-        bag->setItem(2, 1);  // one bag item, in the second row
-        host.game(window).addLayer(std::move(bag));
-        host.game(window).addLayer(std::move(boxes));
+        auto bx = std::make_unique<sim::MessageBoxLayer>();
+        auto b = std::make_unique<sim::ItemBagLayer>(bx.get());
+        b->setItem(2, 1);  // one bag item, in the second row
+        bag = b.get();
+        boxes = bx.get();
+        host.game(window).addLayer(std::move(b));
+        host.game(window).addLayer(std::move(bx));
         auto i = std::make_unique<sim::FishingPanelIconLayer>(std::nullopt);
         icon = i.get();
         host.game(window).addLayer(std::move(i));
@@ -83,6 +88,24 @@ struct TeamFixture : ::testing::Test {
         for (const auto& e : host.game(window).journal())
             if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == message) out.push_back(e);
         return out;
+    }
+    // Runs a member's syncTeam on a worker of a run until it has reported
+    // ready (then, unless the test lets it go on, stops it there).
+    struct Member {
+        AutomationRun run;
+        std::atomic<int> result{-1};
+        explicit Member(FakePlatform& p) : run(p) {}
+    };
+    std::unique_ptr<Member> startMember() {
+        state.teamReadyFlags.at(2).store(0);
+        worker->teamIndex = 2;
+        worker->columnX = 139;
+        auto m = std::make_unique<Member>(platform);
+        m->run.startWorker(2, [this, member = m.get()] { member->result = worker->syncTeam(); });
+        for (int waited = 0; state.teamReadyFlags.at(2).load() == 0 && waited < 30000; waited += 100)
+            platform.sleep(100);
+        EXPECT_EQ(state.teamReadyFlags.at(2).load(), 1) << "the member did not report";
+        return m;
     }
     int keys() {
         int n = 0;
@@ -147,6 +170,80 @@ TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
     while (result.load() == -1) platform.sleep(100);
     EXPECT_EQ(result.load(), 0);
     run.stop();
+}
+
+// The first use of a member's item: one right click, then two checks for the
+// game's box, each followed by another right click when it found none.
+TEST_F(TeamFixture, AFirstUseClicksAgainAfterEachOfItsTwoChecksThatFindNoBox) {
+    struct Case {
+        int ignored;  // right clicks the game lets pass without a box
+        std::size_t clicks;
+        int used;
+    } cases[] = {
+        // The first check clicks the box away; the second finds none, and the
+        // click after it, not steered, lands where the box was.
+        {0, 2, 1},
+        {1, 2, 1},
+        {2, 3, 1},
+        {3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignored);
+        bag->setShown(false);
+        bag->setItem(2, 5);
+        bag->ignoreUses(c.ignored);
+        boxes->remove(0);
+        platform.sleep(20);  // one frame shows it
+        worker->firstStepDone = 0;
+        const std::size_t from = journal(0x204).size();
+        auto member = startMember();
+        member->run.stop();
+        const auto downs = journal(0x204);
+        ASSERT_EQ(downs.size() - from, c.clicks);
+        for (std::size_t i = from + 1; i < downs.size(); ++i)
+            EXPECT_GE(downs[i].time - downs[i - 1].time, 200u) << "200 ms after each click";
+        EXPECT_EQ(bag->itemCount(), 5 - c.used);
+    }
+}
+
+TEST_F(TeamFixture, AMemberWithoutItsItemOnThePanelSoundsTheAlarmOnlyWhenTheBoxIsTicked) {
+    struct Case {
+        const char* name;
+        bool ticked;
+        bool itemOnThePanel;
+        bool alarm;
+    } cases[] = {
+        {"no item, box unticked", false, false, false},
+        {"no item, box ticked", true, false, true},
+        {"the item there, box ticked", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        icon->place(std::nullopt);
+        bag->setShown(false);
+        bag->setItem(0, 0);  // the bag holds no item
+        boxes->remove(0);
+        platform.sleep(20);
+        state.settings.stopOnTrouble.store(c.ticked);
+        const auto loops = platform.soundLoops().size();
+        const auto beeps = platform.beeps().size();
+        const int located = worker->located.load();
+        auto member = startMember();
+        if (c.itemOnThePanel) bag->setItem(2, 1);
+        icon->place(Point{570, 30});  // the fishing panel shows
+        for (int waited = 0; member->result.load() == -1 && waited < 30000; waited += 100) platform.sleep(100);
+        member->run.stop();
+        EXPECT_EQ(member->result.load(), 1) << "the own column's result, alarm or not";
+        EXPECT_EQ(worker->located.load(), located + 1);
+        EXPECT_EQ(platform.soundLoops().size() - loops, c.alarm ? 1u : 0u);
+        const auto all = platform.beeps();
+        ASSERT_EQ(all.size() - beeps, c.alarm ? 1u : 0u);
+        if (c.alarm) {
+            EXPECT_EQ(all.back().frequency, 555);
+            EXPECT_EQ(all.back().durationMs, 200);
+        }
+        EXPECT_EQ(bag->itemCount(), 0);
+    }
 }
 
 }  // namespace
