@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/item_bag.h"
 #include "automation/message_lines.h"
 #include "automation/tile_placement.h"
 #include "automation/workers.h"
@@ -763,6 +764,33 @@ TEST_F(StartStop, LocksAWorkerHeldWhenStoppedAreFreeForTheNextStart) {
     startAutomation(services);
     ASSERT_TRUE(waitUntil([&] { return tookBoth.load() >= 0; }));
     EXPECT_EQ(tookBoth.load(), 1);
+}
+
+TEST_F(StartStop, AWorkerStoppedInTheMiddleOfADragReleasesTheButtonItselfWhereTheStopSendsNone) {
+    const WindowHandle a = addGame("甲");
+    auto boxes = std::make_unique<sim::MessageBoxLayer>();
+    auto bag = std::make_unique<sim::ItemBagLayer>(boxes.get());
+    bag->openNextAt(Point{168, 26});  // 40 right of and 10 below its home: dragged
+    host.game(a).addLayer(std::move(bag));
+    host.game(a).addLayer(std::move(boxes));
+    // The stop comes the moment the drag presses the button.
+    FakeWindow& fw = platform.window(a);
+    fw.onMouseMessage = [this, inner = fw.onMouseMessage](std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        inner(m, wp, lp);
+        if (m == kWmLButtonDown) state.run->stopSource().requestStop();
+    };
+    choose(1, a);
+    fishing = [&](TestWorker& worker) {
+        const WindowHandle window = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+        openItemBagAtHome(worker.platformOf(), state, window, platform.dcOf(window));
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return mouseMessages(a, kWmLButtonDown) > 0; }));
+    // As at the program's exit: the workers are ended, and no button-up follows.
+    stopWorkerThreads(platform, state);
+    EXPECT_EQ(mouseMessages(a, kWmLButtonDown), 1);
+    EXPECT_EQ(mouseMessages(a, kWmLButtonUp), 1);
 }
 
 TEST_F(StartStop, AnAlarmAWorkerStartsJustAfterTheStopSilencedTheSoundIsSilencedToo) {
