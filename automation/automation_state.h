@@ -18,6 +18,8 @@
 
 namespace fr {
 
+enum class StartStopPhase { Idle, Starting, Stopping };
+
 struct AutomationState : GameShared {
     AutomationState();
 
@@ -28,6 +30,14 @@ struct AutomationState : GameShared {
     StableList<std::atomic<WindowHandle>> gameWindowList;      // written under workerListLock
     StableList<std::atomic<std::uintptr_t>> workerThreadList;  // written under workerListLock
     StableList<std::atomic<DeviceContext>> windowDcList;       // written under workerListLock
+    // The panel actions of the window's current round that have taken
+    // effect: 0 when a round begins, one more as each press or hover is
+    // complete (a press the round must not count is taken off again). No
+    // decision of the program reads it: finishRound waits until every action
+    // the window requested has been served (actionOrders), since a count of
+    // three can be reached while an extra hover still steers the cursor. It
+    // stays as the window's record that each requested action took effect
+    // once, in its own round, which the tests and the benches read.
     StableList<std::atomic<std::int32_t>> actionDoneCounters;
     StableList<std::atomic<std::int32_t>> cursorBusyFlags;
 
@@ -61,13 +71,20 @@ struct AutomationState : GameShared {
     FishSelection fishSelection;
 
     // The run that started the workers now listed, from the first start after
-    // a stop until the next stop; user-interface thread only.
+    // a stop until the next stop. Set and reset only by the user-interface
+    // thread: made before the run's first thread starts, reset by the stop
+    // only once every thread of the run has been joined. The run's threads
+    // read it (to start and join a worker's short-lived threads), which is
+    // safe because it never changes while one of them runs.
     std::unique_ptr<AutomationRun> run;
 
-    // True while a start or a stop runs; a hotkey that arrives meanwhile (in
-    // the message loop of a start's refusal box) is ignored, so the two never
-    // nest. User-interface thread only.
-    bool startOrStopRunning = false;
+    // What the user-interface thread is in the middle of. A hotkey can arrive
+    // meanwhile (in the message loop of a start's refusal box), but a start
+    // and a stop never nest: a stop asked for during a start is kept and runs
+    // as soon as the start returns; anything else asked for meanwhile is
+    // ignored. User-interface thread only.
+    StartStopPhase startStopPhase = StartStopPhase::Idle;
+    bool stopAskedDuringStart = false;
 
     // Empties the per-run lists; only when no thread of the run is left.
     void clearRunLists();

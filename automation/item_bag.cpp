@@ -73,11 +73,9 @@ void openItemBagAtHome(Platform& p, GameShared& shared, WindowHandle window, Dev
             int x = hit.x - r;
             int y = hit.y;
             if (moveCursorTo(p, signature, window, dc, x, y, false)) {
-                clickAtCursor(p, window, MouseMessageKind::LeftDown);
                 x = kBagHome.x - r;
                 y = kBagHome.y;
-                moveCursorTo(p, signature, window, dc, x, y, false);
-                clickAtCursor(p, window, MouseMessageKind::LeftUp);  // never leave the button held
+                dragAtCursor(p, window, [&] { moveCursorTo(p, signature, window, dc, x, y, false); });
             }
             p.sleep(100);
         }

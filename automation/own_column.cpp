@@ -93,11 +93,9 @@ void alignFishingPanel(Platform& p, GameShared& shared, WindowHandle window, Dev
             int gx = hit.x + d;
             int gy = hit.y - d;
             if (moveCursorTo(p, signature, window, dc, gx, gy, false)) {
-                clickAtCursor(p, window, MouseMessageKind::LeftDown);
                 int dx = kStripHome.x + d;
                 int dy = kStripHome.y - d;
-                moveCursorTo(p, signature, window, dc, dx, dy, false);
-                clickAtCursor(p, window, MouseMessageKind::LeftUp);
+                dragAtCursor(p, window, [&] { moveCursorTo(p, signature, window, dc, dx, dy, false); });
                 sendMouseMessage(p, window, kStripHome.x + d, kStripHome.y - d - p.randomBetween(30, 50),
                                  MouseMessageKind::Move);
             }

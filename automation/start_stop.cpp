@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/async_message.h"
@@ -38,22 +39,16 @@ constexpr Point kPromptClick{23, 442};
 // The pixel that tells the two fishing maps apart while the fishing panel shows.
 constexpr SignaturePoint kFishingMapAMark[] = {{286, 2, 240, 248, 240}};
 
-// Marks a start or a stop as running for its scope; false when one already runs.
-class StartStopScope {
+// Marks what the user-interface thread is in the middle of for a scope.
+class PhaseScope {
 public:
-    explicit StartStopScope(AutomationState& state) : state_(state), entered_(!state.startOrStopRunning) {
-        if (entered_) state_.startOrStopRunning = true;
-    }
-    ~StartStopScope() {
-        if (entered_) state_.startOrStopRunning = false;
-    }
-    StartStopScope(const StartStopScope&) = delete;
-    StartStopScope& operator=(const StartStopScope&) = delete;
-    bool entered() const { return entered_; }
+    PhaseScope(AutomationState& state, StartStopPhase phase) : state_(state) { state_.startStopPhase = phase; }
+    ~PhaseScope() { state_.startStopPhase = StartStopPhase::Idle; }
+    PhaseScope(const PhaseScope&) = delete;
+    PhaseScope& operator=(const PhaseScope&) = delete;
 
 private:
     AutomationState& state_;
-    bool entered_;
 };
 
 bool isDriven(AutomationState& state, WindowHandle window) {
@@ -163,12 +158,9 @@ void startChecked(AutomationServices& s, int slot, WindowHandle window) {
     s.slots.setSlotEnabled(slot, false);
 }
 
-}  // namespace
-
-void startAutomation(AutomationServices& s) {
+// The three stages of the start; returns early on a refusal.
+void startStages(AutomationServices& s) {
     AutomationState& state = s.worker.state;
-    StartStopScope scope(state);
-    if (!scope.entered()) return;
     Platform& p = s.worker.platform;
 
     // Stage 1: every chosen window, slot 20 down to 1.
@@ -177,15 +169,20 @@ void startAutomation(AutomationServices& s) {
         if (w != 0 && !checkWindow(s, w)) return;
     }
 
-    // Stage 2: at least one team has its leader slot chosen.
+    // Stage 2: at least one team has its leader slot chosen. A driven
+    // window's slot keeps its choice, so a leader that still fishes counts:
+    // its members can be started again while it runs.
     bool leaderChosen = false;
-    for (int slot : kLeaderSlots) leaderChosen = leaderChosen || startableWindow(s, slot) != 0;
+    for (int slot : kLeaderSlots) leaderChosen = leaderChosen || s.slots.chosenWindow(slot) != 0;
     if (!leaderChosen) {
         showStartBox(p, automation_texts::kNoLeaderChosen);
         return;
     }
 
-    // Stage 3: the workers, team by team, in slot order within a team.
+    // Stage 3: the workers, team by team, in slot order within a team. A
+    // window started again while the run goes on is entered on the team list
+    // once more, but its worker takes the first entry of its title: its place
+    // from the earlier start, behind the leader it had then.
     for (int first = 1; first <= kTeamSlotCount; first += kSlotsPerTeam) {
         bool started = false;
         for (int slot = first; slot < first + kSlotsPerTeam; ++slot) {
@@ -199,6 +196,19 @@ void startAutomation(AutomationServices& s) {
             state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
         }
     }
+}
+
+}  // namespace
+
+void startAutomation(AutomationServices& s) {
+    AutomationState& state = s.worker.state;
+    if (state.startStopPhase != StartStopPhase::Idle) return;
+    {
+        PhaseScope scope(state, StartStopPhase::Starting);
+        startStages(s);
+    }
+    // End pressed while a refusal box of this start was open.
+    if (std::exchange(state.stopAskedDuringStart, false)) stopAutomation(s);
 }
 
 std::int32_t startWindowWorker(AutomationServices& s, WindowHandle window) {
@@ -276,8 +286,12 @@ void enableSlotsOfReleasedWindow(AutomationServices& s, WindowHandle window) {
 
 void stopAutomation(AutomationServices& s) {
     AutomationState& state = s.worker.state;
-    StartStopScope scope(state);
-    if (!scope.entered()) return;
+    if (state.startStopPhase == StartStopPhase::Starting) {
+        state.stopAskedDuringStart = true;  // runs as soon as the start returns
+        return;
+    }
+    if (state.startStopPhase != StartStopPhase::Idle) return;
+    PhaseScope scope(state, StartStopPhase::Stopping);
     Platform& p = s.worker.platform;
 
     p.stopAllSound();
@@ -290,7 +304,11 @@ void stopAutomation(AutomationServices& s) {
             if (w != 0) driven.push_back(w);
         }
     }
-    stopWorkerThreads(p, state);
+    if (stopWorkerThreads(p, state)) {
+        // A worker between two waits when the sound was stopped may have
+        // started an alarm before it saw the stop; none is left to start one now.
+        p.stopAllSound();
+    }
 
     for (WindowHandle w : p.visibleTopLevelWindows()) {
         if (!isGameWindow(p, w)) continue;

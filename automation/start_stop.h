@@ -5,7 +5,9 @@
 // gives every game window back to the user in a usable state.
 //
 // Both run on the user-interface thread (the hotkeys call them), and neither
-// nests in the other: one that is called while the other runs does nothing.
+// nests in the other: a stop asked for while a start runs (from the message
+// loop of its refusal box) runs as soon as the start returns; a start asked
+// for while either runs, or a stop while a stop runs, does nothing.
 #pragma once
 
 #include <cstdint>

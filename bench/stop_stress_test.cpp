@@ -43,6 +43,7 @@
 #include "sim/team_world.h"
 #include "tests/support/journal_digest.h"
 #include "tests/support/replay.h"
+#include "tests/support/team_slots_stand_in.h"
 
 namespace fr {
 namespace {
@@ -77,8 +78,24 @@ public:
         }
         FakePlatform::showMessageBox(text, caption, flags);
     }
+    // The stop is about to run on the calling thread: what the workers leave
+    // held is noted at that thread's first input, before its own releases.
+    void beginStop() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopper_ = std::this_thread::get_id();
+        leftByWorkers_.reset();
+    }
+    // Ends the stop; gives what the workers left held ("" when nothing).
+    std::string endStop() {
+        noteWhatWorkersLeft();
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopper_ = std::thread::id();
+        return leftByWorkers_.value_or("");
+    }
+
     bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                           std::uint32_t lParam) override {
+        noteWhatWorkersLeft();
         const bool delivered = FakePlatform::sendMouseMessage(window, message, wParam, lParam);
         // A message that timed out on a hung window still reaches it once its
         // thread answers again, as on a real desktop; only a closed window
@@ -91,6 +108,7 @@ public:
         return delivered;
     }
     void keyEvent(int virtualKey, bool up) override {
+        noteWhatWorkersLeft();
         {
             std::lock_guard<std::mutex> hold(mutex_);
             if (up) {
@@ -122,38 +140,26 @@ public:
     }
 
 private:
+    // On the stopping thread, once per stop: the keys and buttons down now.
+    void noteWhatWorkersLeft() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (stopper_ != std::this_thread::get_id() || leftByWorkers_) return;
+        }
+        const std::vector<WindowHandle> held = buttonsHeld();
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::string left;
+        if (!keysDown_.empty()) left = "key " + std::to_string(*keysDown_.begin()) + " held";
+        if (left.empty() && !held.empty()) left = "a mouse button held";
+        leftByWorkers_ = left;
+    }
+
     mutable std::mutex mutex_;
     std::vector<std::string> refusals_;
     std::set<int> keysDown_;
     std::map<WindowHandle, bool> leftDown_, rightDown_;
-};
-
-// The twenty slots; what the workers post waits for the test's turn, as
-// messages wait in the user-interface thread's queue.
-class Slots : public TeamSlotControls {
-public:
-    std::array<WindowHandle, kTeamSlotCount> chosen{};
-    std::array<bool, kTeamSlotCount> enabled;
-
-    Slots() { enabled.fill(true); }
-    WindowHandle chosenWindow(int slot) override { return chosen[static_cast<std::size_t>(slot - 1)]; }
-    void setSlotEnabled(int slot, bool on) override { enabled[static_cast<std::size_t>(slot - 1)] = on; }
-    void postToUiThread(std::function<void()> task) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        posted_.push_back(std::move(task));
-    }
-    void runPosted() {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            tasks.swap(posted_);
-        }
-        for (auto& t : tasks) t();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> posted_;
+    std::thread::id stopper_;                   // the thread running a stop, if any
+    std::optional<std::string> leftByWorkers_;  // noted once per stop
 };
 
 // The phases a stop can meet, told apart by what the workers and the game show.
@@ -321,7 +327,9 @@ struct Scene {
         startAutomation(*services);
     }
     void stop() {
+        platform.beginStop();
         stopAutomation(*services);
+        leftByWorkers = platform.endStop();
         slots.runPosted();
     }
     // Lets the clock run until done() holds or limitMs have passed, in steps of stepMs.
@@ -386,13 +394,14 @@ struct Scene {
     StressPlatform platform{Size{2600, 1000}};
     sim::FakeGameHost host{platform};
     AutomationState state;
-    Slots slots;
+    test::TeamSlots slots;
     Inside inside;
     std::vector<std::unique_ptr<Window>> windows;
     WindowHandle sellerWindow = 0;
     sim::SellingLayers selling;
     std::unique_ptr<AutomationServices> services;
     int resultDialogsClosed = 0;
+    std::string leftByWorkers;  // held keys or buttons the last stop found before its own releases
 };
 
 // What a stop must leave; gives the first thing wrong, or "".
@@ -414,6 +423,9 @@ std::string wrongAfterStop(Scene& s, std::size_t threadsBefore) {
         if (p.isTopmost(w)) return "a window left topmost";
         if (r.left < 0 || r.top < 0) return "a window left off the screen";
     }
+    // The workers unwind through their releases; the stop's own key-up and
+    // button-up come after, so they cannot hide what a worker left held.
+    if (!s.leftByWorkers.empty()) return "the workers left " + s.leftByWorkers;
     if (!p.keysDown().empty()) return "key " + std::to_string(*p.keysDown().begin()) + " held";
     if (!p.buttonsHeld().empty()) return "a mouse button held";
     for (Lock* lock : {&st.inputLock, &st.drawPanelLock, &st.workerListLock, &st.placementLock}) {

@@ -43,9 +43,7 @@ bool steerAndClick(Platform& p, GameShared& state, WindowHandle window, DeviceCo
 // is worse than a drag that ends short, which the caller's next look sees.
 void dragBetween(Platform& p, GameShared& state, WindowHandle window, DeviceContext dc, Point from, Point to) {
     if (!steerTo(p, state, window, dc, from)) return;
-    clickAtCursor(p, window, MouseMessageKind::LeftDown);
-    steerTo(p, state, window, dc, to);
-    clickAtCursor(p, window, MouseMessageKind::LeftUp);
+    dragAtCursor(p, window, [&] { steerTo(p, state, window, dc, to); });
 }
 
 RunHit findOptionMarker(Platform& p, DeviceContext dc) {

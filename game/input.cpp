@@ -90,6 +90,15 @@ void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind) {
     p.sleep(120);
 }
 
+void dragAtCursor(Platform& p, WindowHandle window, const std::function<void()>& steer) {
+    sendMouseMessage(p, window, 0, 0, MouseMessageKind::LeftDown);
+    Held button([&] { sendMouseMessage(p, window, 0, 0, MouseMessageKind::LeftUp); });
+    p.sleep(120);
+    steer();
+    button.release();
+    p.sleep(120);
+}
+
 void lockedClickAtCursor(Platform& p, Lock& inputLock, WindowHandle window, MouseMessageKind kind) {
     if (kind != MouseMessageKind::LeftClick && kind != MouseMessageKind::RightClick) return;
     const bool left = kind == MouseMessageKind::LeftClick;

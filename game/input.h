@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/lock.h"
@@ -58,6 +59,13 @@ bool sendMouseMessage(Platform& p, WindowHandle window, int x, int y, MouseMessa
 // LeftClick and RightClick hold the button a random 100 to 150 ms, any other
 // kind is sent alone; then 120 ms pass before returning.
 void clickAtCursor(Platform& p, WindowHandle window, MouseMessageKind kind);
+
+// A drag where the game's cursor stands: the left button down and 120 ms,
+// then steer (which moves the cursor to the drag's end), then the button up
+// and 120 ms, as a LeftDown and a LeftUp clickAtCursor around the steering.
+// The button comes up also when the steering ends because the run was
+// stopped, so a stop never leaves it held.
+void dragAtCursor(Platform& p, WindowHandle window, const std::function<void()>& steer);
 
 // A LeftClick or RightClick that first brings the window to the foreground,
 // all under inputLock, with fixed 100 ms holds. Any other kind sends nothing.

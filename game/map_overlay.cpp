@@ -103,13 +103,11 @@ void openMapOverlay(Platform& p, GameShared& state, WindowHandle window, DeviceC
             int fx = hit.x - r;
             int fy = hit.y;
             if (moveCursorTo(p, signature, window, dc, fx, fy, false)) {
-                clickAtCursor(p, window, MouseMessageKind::LeftDown);
                 int tx = a.x - r;
                 int ty = a.y;
                 // Released even where this steering failed: a held button is
                 // worse than a drag that ends short, which the next look sees.
-                moveCursorTo(p, signature, window, dc, tx, ty, false);
-                clickAtCursor(p, window, MouseMessageKind::LeftUp);
+                dragAtCursor(p, window, [&] { moveCursorTo(p, signature, window, dc, tx, ty, false); });
             }
             sendMouseMessage(p, window, p.randomBetween(0, 640), 480, MouseMessageKind::Move);
             p.sleep(100);

@@ -13,15 +13,12 @@
 //                           the same directory)
 #include <windows.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +31,7 @@
 #include "platform/win32/win32_draw_panel.h"
 #include "platform/win32/win32_platform.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/team_slots_stand_in.h"
 
 namespace {
 
@@ -49,31 +47,6 @@ void command(const std::string& line) {
     std::ofstream out(kControl, std::ios::app | std::ios::binary);
     out << line << '\n';
 }
-
-// The first three team slots hold the team; the user-interface thread is this
-// program's main thread, which runs what is posted to it while it waits.
-class Slots : public TeamSlotControls {
-public:
-    std::array<WindowHandle, kTeamSlotCount> chosen{};
-    WindowHandle chosenWindow(int slot) override { return chosen[static_cast<std::size_t>(slot - 1)]; }
-    void setSlotEnabled(int, bool) override {}
-    void postToUiThread(std::function<void()> task) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        posted_.push_back(std::move(task));
-    }
-    void runPosted() {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            tasks.swap(posted_);
-        }
-        for (auto& t : tasks) t();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> posted_;
-};
 
 // The journal: the windows' events without their "hwnd=... fishing " head
 // (each begins with its window's label, w1 to w3), and gamesim's reports.
@@ -181,7 +154,9 @@ int main(int argc, char** argv) {
     check(games.size() == kWindows, "three game windows found");
     if (games.size() != kWindows) return e2e::finish();
 
-    Slots slots;
+    // The first three team slots hold the team; the user-interface thread is
+    // this program's main thread, which runs what is posted to it while it waits.
+    test::TeamSlots slots;
     for (int k = 0; k < kWindows; ++k) slots.chosen[static_cast<std::size_t>(k)] = games[static_cast<std::size_t>(k)];
     AutomationServices services{WorkerContext{p, state, masks, drawPanel}, slots, nullptr, nullptr};
     const auto started = std::chrono::steady_clock::now();

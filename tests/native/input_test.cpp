@@ -158,6 +158,32 @@ TEST_F(InputTest, AStopDuringAHoldStillReleasesTheButtonAndTheLock) {
     inputLock.unlock();
 }
 
+TEST_F(InputTest, ADragHoldsTheButtonAroundItsSteeringAndAStopThereStillReleasesIt) {
+    const std::uint32_t begun = platform.tickCount();
+    std::uint32_t steeredAt = 0;
+    dragAtCursor(platform, window, [&] {
+        steeredAt = platform.tickCount();
+        sendMouseMessage(platform, window, 50, 60, MouseMessageKind::Move);
+    });
+    EXPECT_EQ(mouseOf(journal()), (std::vector<Sent>{{0x201, 0, 0}, {0x200, 0, 60u * 65536 + 50}, {0x202, 0, 0}}));
+    EXPECT_EQ(steeredAt - begun, 120u);
+    EXPECT_EQ(platform.tickCount() - steeredAt, 120u);
+
+    // Stopped in the middle of the steering: the button comes up all the same.
+    StopSource run;
+    RunBinding bind(run);
+    EXPECT_THROW(dragAtCursor(platform, window,
+                              [&] {
+                                  run.requestStop();
+                                  platform.sleep(10);
+                              }),
+                 RunStopped);
+    const auto sent = mouseOf(journal());
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[3].message, 0x201u);
+    EXPECT_EQ(sent[4].message, 0x202u);
+}
+
 // A button message that timed out may still be handled later, so a click to
 // a hung window is sent once, never again, and its up message follows all the
 // same so no button stays held.

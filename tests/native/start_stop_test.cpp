@@ -14,21 +14,26 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "automation/item_bag.h"
+#include "automation/message_lines.h"
 #include "automation/tile_placement.h"
 #include "automation/workers.h"
 #include "game/input.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "sim/fake_game_host.h"
 #include "sim/recognition_layers.h"
+#include "sim/sim_texts.h"
+#include "sim/team_model.h"
+#include "sim/team_world.h"
 #include "sim/world_layers.h"
 #include "tests/support/gbk.h"
 #include "tests/support/pixels_layer.h"
+#include "tests/support/team_slots_stand_in.h"
 
 namespace fr {
 namespace {
@@ -53,12 +58,31 @@ public:
     // box's message loop hands on.
     std::function<void()> whileBoxShows;
 
+    // Runs once, on the calling thread, right after the next stop of all sound.
+    std::function<void()> afterSoundStops;
+
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
             boxes_.push_back(Box{text, caption, flags});
         }
         if (whileBoxShows) std::exchange(whileBoxShows, nullptr)();
+    }
+    void stopAllSound() override {
+        FakePlatform::stopAllSound();
+        if (afterSoundStops) std::exchange(afterSoundStops, nullptr)();
+    }
+    void keyEvent(int virtualKey, bool up) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            keys_.emplace_back(virtualKey, up);
+        }
+        FakePlatform::keyEvent(virtualKey, up);
+    }
+    // Every key event, (virtual key, up), in order.
+    std::vector<std::pair<int, bool>> keys() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return keys_;
     }
     std::vector<Box> boxes() const {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -90,51 +114,18 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
+    std::vector<std::pair<int, bool>> keys_;
     std::map<WindowHandle, int> gets_, releases_;
 };
 
-// The twenty slots as values; posted tasks wait until the test runs them, as
-// messages wait in the user-interface thread's queue.
-class Slots : public TeamSlotControls {
-public:
-    std::array<WindowHandle, kTeamSlotCount> chosen{};
-    std::array<bool, kTeamSlotCount> enabled;
-
-    Slots() { enabled.fill(true); }
-    WindowHandle chosenWindow(int slot) override { return chosen[static_cast<std::size_t>(slot - 1)]; }
-    void setSlotEnabled(int slot, bool on) override { enabled[static_cast<std::size_t>(slot - 1)] = on; }
-    void postToUiThread(std::function<void()> task) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        posted_.push_back(std::move(task));
-    }
-    std::size_t postedCount() const {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return posted_.size();
-    }
-    void runPosted() {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            tasks.swap(posted_);
-        }
-        for (auto& t : tasks) t();
-    }
-    bool isEnabled(int slot) const { return enabled[static_cast<std::size_t>(slot - 1)]; }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::function<void()>> posted_;
-};
-
-// The game's white prompt marks; a left click with the cursor in the box
-// around (23, 442) closes them, unless they are stuck.
+// The game's white prompt marks at the given points; a left click with the
+// cursor in the box around (23, 442) closes them, unless they are stuck.
 class PromptMarksLayer : public sim::Layer {
 public:
-    explicit PromptMarksLayer(bool stuck) : stuck_(stuck) {}
+    PromptMarksLayer(std::vector<Point> marks, bool stuck) : marks_(std::move(marks)), stuck_(stuck) {}
     void draw(sim::Canvas& canvas, const sim::ClientState&) const override {
         if (!shown_) return;
-        canvas.set(2, 314, kPromptWhite);
-        canvas.set(0, 317, kPromptWhite);
+        for (const Point& at : marks_) canvas.set(at.x, at.y, kPromptWhite);
     }
     bool mouse(sim::ClientState&, const sim::MouseInput& input) override {
         if (input.action != sim::MouseAction::LeftUp || stuck_) return false;
@@ -144,8 +135,10 @@ public:
         return true;
     }
     bool step(sim::ClientState&) override { return changed_.exchange(false); }
+    bool shown() const { return shown_; }
 
 private:
+    std::vector<Point> marks_;
     bool stuck_;
     std::atomic<bool> shown_{true};
     std::atomic<bool> changed_{false};
@@ -176,6 +169,7 @@ struct Look {
     bool fishingPanel = false;
     bool mapAPixel = false;                               // (286, 2) in the colour that means map 9
     std::optional<bool> prompts = std::nullopt;           // shown; true: stuck
+    std::vector<Point> promptMarks = {{2, 314}, {0, 317}};  // where the prompts' marks show
     std::optional<int> lowerPanelIgnores = std::nullopt;  // shown, closing after this many Alt+C
     bool cursorHidden = false;
 };
@@ -209,7 +203,7 @@ void dress(sim::GameClient& game, const Look& look) {
         game.addLayer(std::move(pixel));
     }
     if (look.fishingPanel) game.addLayer(std::make_unique<sim::FishingPanelIconLayer>(Point{570, 30}));
-    if (look.prompts) game.addLayer(std::make_unique<PromptMarksLayer>(*look.prompts));
+    if (look.prompts) game.addLayer(std::make_unique<PromptMarksLayer>(look.promptMarks, *look.prompts));
     if (look.lowerPanelIgnores) game.addLayer(std::make_unique<sim::LowerPanelLayer>(true, *look.lowerPanelIgnores));
     if (look.cursorHidden) game.hideCursorForFrames(1 << 30);
 }
@@ -235,8 +229,9 @@ protected:
     StartStop() { state.cursorSignature.set(kSignature); }
     ~StartStop() override { stopWorkerThreads(platform, state); }
 
-    WindowHandle addGame(const std::string& name, const Look& look = {}) {
-        const WindowHandle w = host.addGame(kPlaces[games_], "s", gbk(name), std::to_string(games_ + 1));
+    // At the next of kPlaces, unless placed elsewhere.
+    WindowHandle addGame(const std::string& name, const Look& look = {}, std::optional<Point> at = std::nullopt) {
+        const WindowHandle w = host.addGame(at.value_or(kPlaces[games_]), "s", gbk(name), std::to_string(games_ + 1));
         ++games_;
         dress(host.game(w), look);
         platform.advance(20);
@@ -252,6 +247,12 @@ protected:
         for (const auto& e : host.game(w).journal())
             n += e.kind == sim::JournalEntry::Kind::Mouse && e.message == message ? 1 : 0;
         return n;
+    }
+    std::vector<std::uint32_t> mouseLParams(WindowHandle w, std::uint32_t message) {
+        std::vector<std::uint32_t> out;
+        for (const auto& e : host.game(w).journal())
+            if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == message) out.push_back(e.lParam);
+        return out;
     }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
@@ -293,7 +294,7 @@ protected:
     AutomationState state;
     FakeDrawPanel panel;
     MessageMasks masks;
-    Slots slots;
+    test::TeamSlots slots;
     // Each worker notes its map and fishes until the stop, unless told otherwise.
     std::function<void(TestWorker&)> fishing = [](TestWorker& w) {
         for (;;) w.platformOf().sleep(100);
@@ -306,6 +307,7 @@ protected:
                                                 std::lock_guard<std::mutex> hold(mutex_);
                                                 maps_[index] = map;
                                             }
+                                            w.workerIndex = index;
                                             fishing(w);
                                         });
                                 },
@@ -349,7 +351,7 @@ TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
         sim::FakeGameHost h{p};
         AutomationState s;
         if (!c.emptySignature) s.cursorSignature.set(kSignature);
-        Slots sl;
+        test::TeamSlots sl;
         AutomationServices sv{WorkerContext{p, s, masks, panel}, sl, nullptr, nullptr};
         const WindowHandle good = h.addGame(Point{0, 0}, "s", gbk("甲"), "1");
         dress(h.game(good), Look{.map = 1});
@@ -428,13 +430,26 @@ TEST_F(StartStop, SlotsAreCheckedFromTwentyDownSoTheHigherSlotIsRefused) {
     EXPECT_EQ(platform.dcsGot(low), 0) << "never reached";
 }
 
-TEST_F(StartStop, PromptsThatAClickClosesAreClickedAwayAndTheStartGoesOn) {
-    const WindowHandle w = addGame("甲", Look{.prompts = false});
-    choose(1, w);
-    startAutomation(services);
-    EXPECT_TRUE(platform.boxes().empty());
-    EXPECT_GE(mouseMessages(w, kWmLButtonUp), 1);
-    EXPECT_EQ(drivenList(), std::vector<WindowHandle>{w});
+TEST_F(StartStop, EitherPairOfPromptMarksIsClickedAwayButOneMarkOfEachIsNoPrompt) {
+    struct Case {
+        const char* what;
+        std::vector<Point> marks;
+        bool clicked;
+    } cases[] = {
+        {"the left pair", {{2, 314}, {0, 317}}, true},
+        {"the right pair", {{320, 314}, {322, 317}}, true},
+        {"one mark of each pair", {{2, 314}, {322, 317}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowHandle w = addGame(c.what, Look{.prompts = false, .promptMarks = c.marks});
+        choose(1, w);
+        startAutomation(services);
+        EXPECT_TRUE(platform.boxes().empty());
+        EXPECT_EQ(mouseMessages(w, kWmLButtonUp) > 0, c.clicked);
+        EXPECT_EQ(drivenList(), std::vector<WindowHandle>{w});
+        stopAutomation(services);
+    }
 }
 
 TEST_F(StartStop, AShowingFishingPanelSkipsTheMapAndTeamChecksAndTheMapComesFromOnePixel) {
@@ -471,11 +486,30 @@ TEST_F(StartStop, OnlyMemberSlotsAreAllCheckedAndPlacedThenTheStartIsRefused) {
     EXPECT_EQ(state.gameWindowList.size(), 0u);
 }
 
+TEST_F(StartStop, AnyOneLeaderSlotChosenAloneLetsTheStartRun) {
+    const WindowHandle leader = addGame("甲");
+    const WindowHandle member = addGame("乙");
+    for (int slot : {1, 6, 11, 16}) {
+        SCOPED_TRACE(slot);
+        slots.chosen.fill(0);
+        choose(slot, leader);
+        choose(slot + 4, member);
+        const std::size_t boxes = platform.boxes().size();
+        startAutomation(services);
+        EXPECT_EQ(platform.boxes().size(), boxes) << "no refusal";
+        EXPECT_EQ(drivenList(), (std::vector<WindowHandle>{leader, member}));
+        EXPECT_EQ(titles(), (std::vector<std::string>{title(leader), title(member), ""}));
+        stopAutomation(services);
+    }
+}
+
 // --- Stage 3: workers, lists, beeps ------------------------------------------
 
-TEST_F(StartStop, SevenWindowsBeepSevenTimesAndAreListedTeamByTeam) {
+TEST_F(StartStop, SevenWindowsBeepSevenTimesAreListedTeamByTeamAndFillTheTilesInThatOrder) {
+    // Each window a little off a tile (client origins), the seventh beside them.
+    const Point apart[] = {{8, 6}, {648, 6}, {1288, 6}, {8, 490}, {648, 490}, {1288, 490}, {1948, 6}};
     std::vector<WindowHandle> w;
-    for (const char* name : {"一", "二", "三", "四", "五", "六", "七"}) w.push_back(addGame(name));
+    for (const char* name : {"一", "二", "三", "四", "五", "六", "七"}) w.push_back(addGame(name, {}, apart[w.size()]));
     // Team 1 full; team 2 without its leader slot; team 4 its leader alone.
     const int slotOf[] = {1, 2, 3, 4, 5, 7, 16};
     for (std::size_t k = 0; k < w.size(); ++k) choose(slotOf[k], w[k]);
@@ -491,15 +525,18 @@ TEST_F(StartStop, SevenWindowsBeepSevenTimesAndAreListedTeamByTeam) {
     EXPECT_EQ(state.windowDcList.size(), 7u);
     EXPECT_EQ(state.teamReadyFlags.size(), 10u);
     for (int slot : slotOf) EXPECT_FALSE(slots.isEnabled(slot)) << slot;
-    // Six windows stand on the six tiles; the seventh finds none free and stays.
-    std::set<std::pair<int, int>> origins;
-    for (WindowHandle x : w) {
-        EXPECT_TRUE(placedAndHeld(x));
+    // On a screen 1920 or more wide: three tiles a row, the first row's client
+    // areas at y 0, the second row's window tops at y 480 (a 4-pixel frame
+    // puts their client areas at 484). Filled in the order the windows are
+    // started; the seventh finds none free and stays.
+    const Point tiled[] = {{0, 0}, {640, 0}, {1280, 0}, {0, 484}, {640, 484}, {1280, 484}, {1948, 6}};
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(placedAndHeld(w[k]));
         Point o;
-        platform.dcOrigin(platform.dcOf(x), o);
-        origins.insert({o.x, o.y});
+        platform.dcOrigin(platform.dcOf(w[k]), o);
+        EXPECT_EQ(o, tiled[k]);
     }
-    EXPECT_EQ(origins.size(), 7u) << "no two windows on one tile";
     EXPECT_EQ(fishingMaps(7).size(), 7u);
 }
 
@@ -530,6 +567,7 @@ TEST_F(StartStop, AWindowOnTheSellingMapSellsAndOneOnNoStartMapSaysSoThenBothGiv
     const auto boxes = platform.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, gbk("钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）"));
+    EXPECT_EQ(boxes[0].caption, gbk("信息："));
     EXPECT_EQ(boxes[0].flags, 0x2000u);
 }
 
@@ -563,25 +601,39 @@ TEST_F(StartStop, ASecondStartLeavesDrivenWindowsOutAndASlotPostedLateStaysWithI
     EXPECT_FALSE(slots.isEnabled(1));
 }
 
-TEST_F(StartStop, AHotkeyDuringARefusalBoxIsIgnored) {
-    const WindowHandle w = addGame("甲", Look{.map = std::nullopt});
+TEST_F(StartStop, EndDuringARefusalBoxStopsOnceTheStartReturnsAndAStartThereIsIgnored) {
+    const WindowHandle lost = addGame("甲", Look{.map = std::nullopt});
     const WindowHandle driven = addGame("乙");
     choose(1, driven);
     startAutomation(services);
     ASSERT_EQ(drivenList(), std::vector<WindowHandle>{driven});
-    choose(6, w);
-    choose(1, driven);
+    choose(6, lost);
+    bool stoppedInTheBox = true;
     platform.whileBoxShows = [&] {
         stopAutomation(services);
         startAutomation(services);
+        // Never nested: nothing of the stop has run while the box is open.
+        stoppedInTheBox = !platform.soundStops().empty() || state.workerThreadList.size() != 1;
     };
     startAutomation(services);
-    EXPECT_EQ(platform.boxes().size(), 1u) << "the nested start showed nothing";
-    EXPECT_TRUE(platform.soundStops().empty()) << "the nested stop did nothing";
+    EXPECT_FALSE(stoppedInTheBox);
+    EXPECT_EQ(platform.boxes().size(), 1u) << "the start asked for in the box showed nothing";
+    // The stop ran as soon as the start returned: the first start's worker
+    // has ended and its window is given back.
+    EXPECT_FALSE(platform.soundStops().empty());
+    EXPECT_EQ(state.run, nullptr);
+    EXPECT_TRUE(drivenList().empty());
+    EXPECT_TRUE(platform.isWindowEnabled(driven));
+    EXPECT_FALSE(platform.isTopmost(driven));
+    EXPECT_EQ(mouseMessages(driven, kWmLButtonUp), 1);
+    for (int slot = 1; slot <= kTeamSlotCount; ++slot) EXPECT_TRUE(slots.isEnabled(slot)) << slot;
+
+    // Asked for once, it runs once: the next start is not stopped.
+    choose(6, 0);
+    const std::size_t stops = platform.soundStops().size();
+    startAutomation(services);
     EXPECT_EQ(drivenList(), std::vector<WindowHandle>{driven});
-    EXPECT_EQ(state.workerThreadList.at(1).load(), kWorkerRunning);
-    stopAutomation(services);
-    EXPECT_EQ(platform.soundStops().size(), 1u) << "a stop outside the box runs";
+    EXPECT_EQ(platform.soundStops().size(), stops);
 }
 
 // --- The stop -------------------------------------------------------------
@@ -640,44 +692,128 @@ TEST_F(StartStop, AStopOfTwoTeamsBeepsOnceAndGivesEachDrivenWindowOneButtonUpAnd
     choose(2, w[1]);
     choose(6, w[2]);
     choose(7, w[3]);
-    // One worker sits in a held key and a held lock when the stop comes.
-    fishing = [this](TestWorker& worker) {
-        std::lock_guard<Lock> input(state.inputLock);
-        std::lock_guard<Lock> drawing(state.drawPanelLock);
-        for (;;) worker.platformOf().sleep(100);
-    };
     startAutomation(services);
     ASSERT_EQ(fishingMaps(4).size(), 4u);
     platform.playSoundLoop({});
     const std::size_t before = beeps();
+    const std::size_t keysBefore = platform.keys().size();
     stopAutomation(services);
 
     EXPECT_EQ(beeps() - before, 1u);
     EXPECT_FALSE(platform.soundPlaying());
     for (WindowHandle x : w) {
-        EXPECT_EQ(mouseMessages(x, kWmLButtonUp), 1);
+        // One button-up, at the client's (0, 0).
+        EXPECT_EQ(mouseLParams(x, kWmLButtonUp), std::vector<std::uint32_t>{0});
         EXPECT_FALSE(chatHidden(x));
         EXPECT_TRUE(platform.isWindowEnabled(x));
         EXPECT_FALSE(platform.isTopmost(x));
         EXPECT_EQ(platform.dcsReleased(x), platform.dcsGot(x));
     }
     EXPECT_EQ(mouseMessages(idle, kWmLButtonUp), 0);
+    const auto keys = platform.keys();
+    const std::vector<std::pair<int, bool>> keysOfTheStop(keys.begin() + static_cast<std::ptrdiff_t>(keysBefore),
+                                                          keys.end());
+    EXPECT_EQ(keysOfTheStop, (std::vector<std::pair<int, bool>>{{18, true}})) << "the stop's last step: Alt released";
     for (int slot = 1; slot <= kTeamSlotCount; ++slot) EXPECT_TRUE(slots.isEnabled(slot)) << slot;
     EXPECT_EQ(state.gameWindowList.size() + state.workerThreadList.size() + state.windowDcList.size() +
                   state.actionDoneCounters.size() + state.cursorBusyFlags.size() + state.teamTitleList.size() +
                   state.teamReadyFlags.size(),
               0u);
     EXPECT_EQ(state.run, nullptr);
-    // The locks a worker held are free, and the next start runs.
-    for (Lock* lock : {&state.inputLock, &state.drawPanelLock}) {
-        ASSERT_TRUE(lock->try_lock());
-        lock->unlock();
-    }
-    fishing = [](TestWorker& worker) {
+    startAutomation(services);
+    EXPECT_EQ(drivenList(), w) << "the next start runs";
+}
+
+TEST_F(StartStop, LocksAWorkerHeldWhenStoppedAreFreeForTheNextStart) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle b = addGame("乙");
+    choose(1, a);
+    choose(2, b);
+    // One worker holds the drawing panel's lock and makes locked clicks one
+    // after the other, so the stop finds it inside one, the input lock held.
+    std::atomic<int> claimed{0};
+    std::atomic<bool> clicking{false};
+    fishing = [&](TestWorker& worker) {
+        if (claimed.fetch_add(1) == 0) {
+            std::lock_guard<Lock> drawing(state.drawPanelLock);
+            const WindowHandle window = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+            for (;;) {
+                lockedClickAtCursor(worker.platformOf(), state.inputLock, window, MouseMessageKind::LeftClick);
+                clicking = true;
+            }
+        }
         for (;;) worker.platformOf().sleep(100);
     };
     startAutomation(services);
-    EXPECT_EQ(drivenList(), w);
+    ASSERT_TRUE(waitUntil([&] { return clicking.load(); }));
+    stopAutomation(services);
+
+    // The next start's first worker finds both locks free.
+    std::atomic<int> tookBoth{-1};
+    fishing = [&](TestWorker& worker) {
+        int expected = -1;
+        if (tookBoth.compare_exchange_strong(expected, -2)) {
+            const bool input = state.inputLock.try_lock();
+            const bool drawing = state.drawPanelLock.try_lock();
+            if (input) state.inputLock.unlock();
+            if (drawing) state.drawPanelLock.unlock();
+            tookBoth = input && drawing ? 1 : 0;
+        }
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return tookBoth.load() >= 0; }));
+    EXPECT_EQ(tookBoth.load(), 1);
+}
+
+TEST_F(StartStop, AWorkerStoppedInTheMiddleOfADragReleasesTheButtonItselfWhereTheStopSendsNone) {
+    const WindowHandle a = addGame("甲");
+    auto boxes = std::make_unique<sim::MessageBoxLayer>();
+    auto bag = std::make_unique<sim::ItemBagLayer>(boxes.get());
+    bag->openNextAt(Point{168, 26});  // 40 right of and 10 below its home: dragged
+    host.game(a).addLayer(std::move(bag));
+    host.game(a).addLayer(std::move(boxes));
+    // The stop comes the moment the drag presses the button.
+    FakeWindow& fw = platform.window(a);
+    fw.onMouseMessage = [this, inner = fw.onMouseMessage](std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+        inner(m, wp, lp);
+        if (m == kWmLButtonDown) state.run->stopSource().requestStop();
+    };
+    choose(1, a);
+    fishing = [&](TestWorker& worker) {
+        const WindowHandle window = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+        openItemBagAtHome(worker.platformOf(), state, window, platform.dcOf(window));
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return mouseMessages(a, kWmLButtonDown) > 0; }));
+    // As at the program's exit: the workers are ended, and no button-up follows.
+    stopWorkerThreads(platform, state);
+    EXPECT_EQ(mouseMessages(a, kWmLButtonDown), 1);
+    EXPECT_EQ(mouseMessages(a, kWmLButtonUp), 1);
+}
+
+TEST_F(StartStop, AnAlarmAWorkerStartsJustAfterTheStopSilencedTheSoundIsSilencedToo) {
+    const WindowHandle a = addGame("甲");
+    choose(1, a);
+    // The worker is between two waits when the stop silences the sound: it
+    // starts its alarm, and learns of the stop only at its next wait.
+    Lock between;
+    between.lock();
+    std::atomic<bool> alarmed{false};
+    fishing = [&](TestWorker& worker) {
+        between.lock();
+        worker.platformOf().playSoundLoop({});
+        alarmed = true;
+        between.unlock();
+        for (;;) worker.platformOf().sleep(100);
+    };
+    platform.afterSoundStops = [&] { between.unlock(); };
+    startAutomation(services);
+    EXPECT_EQ(fishingMaps(1).size(), 1u) << "the worker fishes: nothing waits between it and the alarm";
+    stopAutomation(services);
+    EXPECT_TRUE(alarmed.load());
+    EXPECT_FALSE(platform.soundPlaying());
 }
 
 // --- Tiles ----------------------------------------------------------------
@@ -703,6 +839,139 @@ TEST_F(StartStop, PlacementsFromTwoThreadsTakeTwoTiles) {
     EXPECT_NE(oa, ob);
     EXPECT_LT(oa.x, 1920);
     EXPECT_LT(ob.x, 1920);
+}
+
+
+// --- A window started again while its team fishes ------------------------------
+
+// A team of three on map 9 whose fishing is open, driven from the start on by
+// the program's own workers against the simulated game. A window's first
+// worker can be made to end at once, as a worker that ends by itself.
+class TeamRestart : public ::testing::Test {
+protected:
+    // Where a worker found itself in its team: worker index, team position,
+    // the team position of its leader.
+    struct Place {
+        std::int32_t worker, team, leader;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
+    class Worker : public FishingWorker {
+    public:
+        Worker(const WorkerContext& ctx, TeamRestart& test) : FishingWorker(ctx), test_(test) {}
+        void runFishingLoop(std::int32_t index, std::int32_t map) override {
+            if (index == test_.endsAtOnce.load()) return;
+            FishingWorker::runFishingLoop(index, map);
+        }
+        std::int32_t locateOwnColumn() override {
+            {
+                std::lock_guard<std::mutex> hold(test_.mutex);
+                test_.places.push_back(Place{workerIndex, teamIndex, leaderIndex});
+            }
+            return FishingWorker::locateOwnColumn();
+        }
+
+    private:
+        TeamRestart& test_;
+    };
+
+    TeamRestart() {
+        state.cursorSignature.set(kSignature);
+        const std::vector<std::string> names(sim_texts::kDefaultNames, sim_texts::kDefaultNames + 3);
+        for (int k = 0; k < 3; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            windows[i] = host.addGame(Point{640 * k + 8, 6}, "s", names[i], std::to_string(k + 1));
+            gamePanels[i] = std::make_unique<FakeDrawPanel>();
+            sim::TeamWindowOptions o;
+            o.map = 9;
+            o.names = names;
+            o.column = k;
+            o.panel = gamePanels[i].get();
+            o.seed = static_cast<std::uint32_t>(k * 7919 + 17);
+            o.label = "w" + std::to_string(k + 1);
+            layers[i] = sim::addTeamWindowLayers(host.game(windows[i]), model, o);
+            slots.choose(k + 1, windows[i]);
+        }
+        model.openFishing();
+        platform.advance(20);
+    }
+    ~TeamRestart() override { stopAutomation(services); }
+
+    int caught(int k) const { return layers[static_cast<std::size_t>(k)].game->tally().caught; }
+    std::vector<WindowHandle> drivenList() {
+        std::vector<WindowHandle> out;
+        for (std::size_t i = 1; i <= state.gameWindowList.size(); ++i) out.push_back(state.gameWindowList.at(i).load());
+        return out;
+    }
+    std::string boxTexts() {
+        std::string out;
+        for (const auto& b : platform.boxes()) out += b.text + "\n";
+        return out;
+    }
+    std::vector<Place> placesOf(std::int32_t worker) {
+        std::lock_guard<std::mutex> hold(mutex);
+        std::vector<Place> out;
+        for (const Place& p : places)
+            if (p.worker == worker) out.push_back(p);
+        return out;
+    }
+    // Lets the fake clock run, the user-interface thread taking its turns,
+    // until done() holds or limitMs have passed.
+    bool runUntil(const std::function<bool()>& done, std::uint32_t limitMs) {
+        const std::uint32_t end = platform.tickCount() + limitMs;
+        while (!done()) {
+            if (static_cast<std::int32_t>(platform.tickCount() - end) >= 0) return false;
+            platform.sleep(100);
+            slots.runPosted();
+        }
+        return true;
+    }
+
+    // Declared first, destroyed last: the clients' layers report to the model.
+    sim::TeamModel model{9};
+    DesktopPlatform platform{Size{2600, 1000}};
+    sim::FakeGameHost host{platform};
+    AutomationState state;
+    FakeDrawPanel programPanel;
+    MessageMasks masks = buildMessageMasks(programPanel);
+    test::TeamSlots slots;
+    std::array<WindowHandle, 3> windows{};
+    std::array<std::unique_ptr<FakeDrawPanel>, 3> gamePanels;
+    std::array<sim::TeamWindow, 3> layers;
+    std::atomic<std::int32_t> endsAtOnce{0};
+    std::mutex mutex;
+    std::vector<Place> places;
+    AutomationServices services{WorkerContext{platform, state, masks, programPanel}, slots,
+                                [this](const WorkerContext& ctx) { return std::make_unique<Worker>(ctx, *this); },
+                                nullptr};
+};
+
+TEST_F(TeamRestart, AMemberWhoseWorkerEndedIsStartedAgainAndFishesInItsPlaceWhileItsLeaderFishesOn) {
+    endsAtOnce = 3;  // the second member's first worker
+    startAutomation(services);
+    ASSERT_EQ(boxTexts(), "");
+    ASSERT_TRUE(runUntil([&] { return state.gameWindowList.at(3).load() == 0; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return slots.isEnabled(3); }, 1000)) << "its slot given back";
+    ASSERT_TRUE(runUntil([&] { return caught(0) >= 1 && caught(1) >= 1; }, 300000)) << "the others fish on";
+    EXPECT_EQ(caught(2), 0);
+
+    // F11 again: only the member is started; its leader's slot, driven, keeps
+    // its choice and counts as the team's leader.
+    endsAtOnce = 0;
+    const std::size_t beepsBefore = platform.beeps().size();
+    startAutomation(services);
+    EXPECT_EQ(boxTexts(), "");
+    EXPECT_EQ(platform.beeps().size() - beepsBefore, 1u);
+    EXPECT_EQ(drivenList(), (std::vector<WindowHandle>{windows[0], windows[1], 0, windows[2]}));
+    EXPECT_FALSE(slots.isEnabled(3));
+    ASSERT_TRUE(runUntil([&] { return caught(2) >= 2; }, 300000)) << "the member fishes again";
+    EXPECT_TRUE(!platform.isWindowEnabled(windows[2]) && platform.isTopmost(windows[2])) << "driven again";
+    // Its place is the one of the first start, second member behind its
+    // leader, though the second start entered it on the team list once more.
+    EXPECT_EQ(placesOf(2), (std::vector<Place>{{2, 2, 1}}));
+    EXPECT_EQ(placesOf(4), (std::vector<Place>{{4, 3, 1}}));
+    const int leaderBefore = caught(0);
+    EXPECT_TRUE(runUntil([&] { return caught(0) > leaderBefore; }, 300000)) << "the leader fishes on";
 }
 
 }  // namespace
