@@ -28,6 +28,11 @@ inline constexpr int kVkE = 0x45;    // Alt+E opens and closes the item bag
 // --- Map-name strip, top left ---------------------------------------------
 inline constexpr Point kMapNameStrip{36, 19};  // the strip's first pixel; 43 pixels to the right
 
+// --- The fishing maps' scenery ---------------------------------------------
+// Map 9's fishing ground shows a pale pixel at the top edge; map 5's does not.
+inline constexpr Point kMapNinePalePoint{286, 2};
+inline constexpr ColorRef kMapNinePale = bgr(240, 248, 240);
+
 // --- Coordinate display below the mini-map -----------------------------------
 struct CoordinateLayoutLook {
     int pitch;   // from one digit's reference point to the next

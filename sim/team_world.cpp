@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "sim/game_look.h"
+
 namespace fr::sim {
 
 namespace {
@@ -42,6 +44,18 @@ private:
     std::unique_ptr<Layer> inner_;
     const TeamLayer& team_;
     bool shown_ = false;
+};
+
+// The ground the team stands on: on map 9 its pale pixel at the top edge.
+class FishingGroundLayer : public Layer {
+public:
+    explicit FishingGroundLayer(int map) : map_(map) {}
+    void draw(Canvas& canvas, const ClientState&) const override {
+        if (map_ == 9) canvas.set(look::kMapNinePalePoint.x, look::kMapNinePalePoint.y, look::kMapNinePale);
+    }
+
+private:
+    int map_;
 };
 
 }  // namespace
@@ -103,6 +117,7 @@ TeamWindow addTeamWindowLayers(GameClient& game, TeamModel& team, const TeamWind
     w = TeamWindow{map.get(),   walker.get(), overlay.get(), npc.get(),  dialogs.get(), bag.get(),
                    boxes.get(), icon.get(),   panel.get(),   view.get(), fishing.get(), teamLayer.get()};
     const TeamLayer& gate = *teamLayer;
+    game.addLayer(std::make_unique<FishingGroundLayer>(o.map));
     game.addLayer(std::move(map));
     game.addLayer(std::move(walker));
     game.addLayer(std::move(npc));
