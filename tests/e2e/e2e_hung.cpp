@@ -78,26 +78,10 @@ DWORD timed(const std::function<void()>& call) {
     return GetTickCount() - t0;
 }
 
-HWND chatOf(HWND game) {
-    struct Search {
-        std::wstring title;
-        HWND found = nullptr;
-    } search;
-    wchar_t buffer[64];
-    MultiByteToWideChar(936, 0, sim_texts::kChatWindowTitle, -1, buffer, 64);
-    search.title = buffer;
-    EnumThreadWindows(
-        GetWindowThreadProcessId(game, nullptr),
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            wchar_t t[64] = L"";
-            InternalGetWindowText(w, t, 64);
-            if (s->title != t) return TRUE;
-            s->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+HWND chatOf(Platform& p, HWND game) {
+    for (WindowHandle w : p.threadWindows(p.windowThreadId(reinterpret_cast<WindowHandle>(game))))
+        if (p.windowTitle(w) == sim_texts::kChatWindowTitle) return hwnd(w);
+    return nullptr;
 }
 
 bool topmost(HWND w) {
@@ -350,7 +334,7 @@ int main(int argc, char** argv) {
     check(games.size() == 1, "the game window found");
     if (games.size() != 1) return e2e::finish();
     const HWND game = hwnd(games[0]);
-    const HWND chat = chatOf(game);
+    const HWND chat = chatOf(p, game);
     check(chat != nullptr, "its chat window found");
     if (chat == nullptr) return e2e::finish();
 
