@@ -689,8 +689,10 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
         std::uint32_t stopBoundMs;  // fake time the stop may take
     } cases[] = {
         {"its thread answers nothing for ten seconds", Fault::Hung, 1000},
-        // The stop's button-up to it waits out the message's bound once.
-        {"its thread answers nothing when the stop comes", Fault::HungAtTheStop, kMouseMessageTimeoutMs + 1000},
+        // The stop's first call to it waits out the bound once; the others,
+        // its button-up too, wait in that call's line and take effect when
+        // the window answers again.
+        {"its thread answers nothing when the stop comes", Fault::HungAtTheStop, kWindowAnswerTimeoutMs + 1000},
         {"closed while driven", Fault::Closed, 1000},
         {"the cursor hidden for a minute", Fault::CursorHidden, 1000},
         {"its view covered", Fault::Covered, 1000},
@@ -722,11 +724,11 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
         switch (c.fault) {
             case Fault::Hung:
             case Fault::HungAtTheStop:
-                s.platform.window(w).hung = true;
+                s.platform.setHung(w, true);
                 // Each of the others lands a round while it hangs.
                 s.runUntil([] { return false; }, 10000);
                 EXPECT_TRUE(everyOtherCaught(caught, 1)) << "the others wait for the hung window";
-                if (c.fault == Fault::Hung) s.platform.window(w).hung = false;
+                if (c.fault == Fault::Hung) s.platform.setHung(w, false);
                 break;
             case Fault::Closed:
                 s.host.close(w);
@@ -749,7 +751,7 @@ TEST_F(StopStress, AFaultInOneWindowLetsTheOthersFishAndTheStopStillEndsEverythi
         s.stop();
         const std::uint32_t stopMs = s.platform.tickCount() - before;
         EXPECT_LT(stopMs, c.stopBoundMs) << "End stops everything at once";
-        if (c.fault == Fault::HungAtTheStop) s.platform.window(w).hung = false;
+        if (c.fault == Fault::HungAtTheStop) s.platform.setHung(w, false);
         EXPECT_EQ(wrongAfterStop(s, threadsBefore), "");
         if (cover != 0) s.platform.destroyWindow(cover);
         std::printf("%s: stopped in %u ms fake; the faulty window caught %d rounds more, the others %d\n", c.name,

@@ -57,11 +57,13 @@ struct RawPixels {
     std::vector<std::uint8_t> bgr;
 };
 
-// How long a mouse message may wait for the window's thread. A game thread
-// handles one in a few milliseconds even while it loads or redraws; one that
-// has not answered in a second is hung, and the user-interface thread, which
-// also sends mouse messages, must stay able to take the stop hotkey.
-inline constexpr int kMouseMessageTimeoutMs = 1000;
+// How long a call may wait for the thread of another program's window: a
+// mouse message, or showing, placing or enabling the window. A game thread
+// answers in a few milliseconds even while it loads or redraws; one that has
+// not answered in a second is hung, and the user-interface thread, which makes
+// these calls at a start and a stop, must stay able to take the stop hotkey.
+inline constexpr int kWindowAnswerTimeoutMs = 1000;
+inline constexpr int kMouseMessageTimeoutMs = kWindowAnswerTimeoutMs;
 
 class Platform {
 public:
@@ -107,6 +109,16 @@ public:
     // Windows may belong to other processes and vanish at any moment: an
     // operation on a window that no longer exists does nothing, and a query
     // gives the empty or zero answer its comment names.
+    //
+    // Queries never wait for the window's thread. The operations that act
+    // through it (showWindow, setTopmost, moveWindow, enableWindow) wait for
+    // it, but no longer than kWindowAnswerTimeoutMs: the caller then goes on,
+    // and the operation takes effect when the thread answers again, in the
+    // order the operations on that thread's windows were asked for. While one
+    // still waits so, the thread counts as hung: later operations on its
+    // windows, and mouse messages to them, join the line and return at once.
+    // A stop of the caller's run ends such a wait at once, without a throw;
+    // the operation is still made in its turn.
 
     // The top-level windows that have the visible style (minimised ones
     // included), in the order the desktop enumerates them (top of the z-order
@@ -137,6 +149,8 @@ public:
     virtual void enableWindow(WindowHandle window, bool enable) = 0;
     virtual bool isWindowEnabled(WindowHandle window) = 0;
     virtual bool isIconic(WindowHandle window) = 0;
+    // Asks for the switch and returns without waiting for the window's
+    // thread; the switch may land a little later (foregroundWindow tells).
     virtual void setForegroundWindow(WindowHandle window) = 0;
     virtual WindowHandle foregroundWindow() = 0;
 
@@ -147,11 +161,15 @@ public:
 
     // --- Input ----------------------------------------------------------
     // Sends a mouse message to the window and waits until its thread has
-    // handled it, but no longer than a short bound, so a hung window cannot
-    // hang the caller. True when it was handled within the bound; false for a
-    // window that is gone, hung or too slow. A message that timed out may
-    // still be handled later: the caller never sends a button message again
-    // because of false. Reaches disabled windows too.
+    // handled it, but no longer than kMouseMessageTimeoutMs, so a hung window
+    // cannot hang the caller; behind window operations that wait for the
+    // thread (see Windows) it waits in their line. True when it was handled
+    // within the bound; false for a window that is gone, hung or too slow. A
+    // message that timed out may still be handled later: the caller never
+    // sends a button message again because of false. A stop of the caller's
+    // run may end the wait early, and it never throws: a held button is
+    // released this way while its thread unwinds. Reaches disabled windows
+    // too.
     virtual bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                   std::uint32_t lParam) = 0;
     // A global key event (keybd_event: scan code 0, no extended flag); it

@@ -50,7 +50,7 @@ std::optional<int> positiveNumber(std::string_view word) {
 }
 
 // What each verb is written with.
-enum class Arg { Window, Team, Column, Visitor, Fish };
+enum class Arg { Window, Team, Column, Visitor, Fish, Milliseconds };
 struct Grammar {
     const char* word;
     ControlVerb verb;
@@ -68,6 +68,7 @@ const std::vector<Grammar>& grammar() {
         {"flash", ControlVerb::Flash, {Arg::Window, Arg::Column}},
         {"leave", ControlVerb::Leave, {Arg::Team}},
         {"report", ControlVerb::Report, {}},
+        {"hang", ControlVerb::Hang, {Arg::Window, Arg::Milliseconds}},
     };
     return g;
 }
@@ -222,6 +223,9 @@ ControlParse parseControlLine(std::string_view line) {
                 case Arg::Fish:
                     if (*n > 10) return {std::nullopt, "no such fish: " + std::string(word)};
                     c.fish = *n;
+                    break;
+                case Arg::Milliseconds:
+                    c.milliseconds = *n;
                     break;
                 case Arg::Visitor:
                     break;

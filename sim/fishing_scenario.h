@@ -93,7 +93,7 @@ FishingWindow addFishingLayers(GameClient& game, DrawPanel& textPanel, const Fis
 
 // --- The control channel ---------------------------------------------------------
 
-enum class ControlVerb { Buyer, Regroup, Quit, RewardBox, AnswerRewardBox, Flash, Leave, Report };
+enum class ControlVerb { Buyer, Regroup, Quit, RewardBox, AnswerRewardBox, Flash, Leave, Report, Hang };
 
 // One command, its numbers as written (windows, teams and columns 1-based;
 // window 0: every window).
@@ -104,6 +104,7 @@ struct ControlCommand {
     int column = 0;
     Visitor visitor = Visitor::Bear;
     int fish = 0;
+    int milliseconds = 0;
     bool operator==(const ControlCommand&) const = default;
 };
 
@@ -115,7 +116,8 @@ struct ControlParse {
 // One line of the command file: words split by blanks.
 //   buyer WINDOW bear|rich|minister|steward FISH   regroup TEAM   quit
 //   rewardbox [WINDOW]   answer-rewardbox [WINDOW]   flash WINDOW COLUMN
-//   leave TEAM   report
+//   leave TEAM   report   hang WINDOW MILLISECONDS
+// hang is the host's: the window's thread takes no message for that long.
 ControlParse parseControlLine(std::string_view line);
 
 // Splits what was appended to the command file into whole lines; a line not

@@ -303,9 +303,76 @@ WindowHandle FakePlatform::addTitledWindow(std::string className, std::string ti
 
 void FakePlatform::destroyWindow(WindowHandle w) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* gone = find(w);
+    if (gone == nullptr) return;
+    const std::uint32_t thread = gone->threadId;
     windows_.erase(w);
     order_.erase(std::remove(order_.begin(), order_.end(), w), order_.end());
     if (foreground_ == w) foreground_ = 0;
+    // A thread without windows is a program that has ended: nothing waits for it any more.
+    for (const auto& [handle, other] : windows_)
+        if (other.threadId == thread) return;
+    hungThreads_.erase(thread);
+    hungLines_.erase(thread);
+}
+
+namespace {
+// The wait for a hung window's thread belongs to its caller alone. A stop ends
+// it at once, without a throw: it may be the release of a held button while
+// the caller's thread unwinds.
+void waitForHungThread(FakePlatform& p, int ms) {
+    if (ms <= 0) return;
+    try {
+        p.sleep(ms);
+    } catch (const RunStopped&) {
+    }
+}
+}  // namespace
+
+void FakePlatform::setHung(WindowHandle w, bool hung) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* win = find(w);
+    if (win == nullptr) return;
+    const std::uint32_t thread = win->threadId;
+    if (hung) {
+        hungThreads_.insert(thread);
+        return;
+    }
+    hungThreads_.erase(thread);
+    const auto line = hungLines_.find(thread);
+    if (line == hungLines_.end()) return;
+    // The thread answers again: what waited for it takes effect, in order.
+    const HungLine waited = std::move(line->second);
+    hungLines_.erase(line);
+    for (const auto& [handle, change] : waited.changes) {
+        if (FakeWindow* target = find(handle)) change(*target);
+    }
+}
+
+int FakePlatform::hungMessageWait(std::uint32_t threadId) const {
+    const auto line = hungLines_.find(threadId);
+    if (line == hungLines_.end()) return kMouseMessageTimeoutMs;
+    const auto waited = static_cast<std::int32_t>(clock_.now() - line->second.since);
+    return std::max(0, kWindowAnswerTimeoutMs - waited);
+}
+
+void FakePlatform::actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change) {
+    int wait = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        FakeWindow* w = find(window);
+        if (w == nullptr) return;
+        if (hungThreads_.count(w->threadId) == 0) {
+            change(*w);
+            return;
+        }
+        const std::uint32_t now = clock_.now();
+        auto [line, fresh] = hungLines_.try_emplace(w->threadId);
+        if (fresh) line->second.since = now;
+        line->second.changes.emplace_back(window, std::move(change));
+        wait = kWindowAnswerTimeoutMs - static_cast<std::int32_t>(now - line->second.since);
+    }
+    waitForHungThread(*this, wait);
 }
 
 void FakePlatform::withDesktopLocked(const std::function<void()>& change) {
@@ -356,20 +423,18 @@ std::vector<WindowHandle> FakePlatform::threadWindows(std::uint32_t threadId) {
 }
 
 void FakePlatform::showWindow(WindowHandle window, bool show) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    FakeWindow* w = find(window);
-    if (w == nullptr) return;
-    w->visible = show;
-    if (show) w->minimised = false;
+    actThroughThread(window, [show](FakeWindow& w) {
+        w.visible = show;
+        if (show) w.minimised = false;
+    });
 }
 
 void FakePlatform::setTopmost(WindowHandle window, bool topmost) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    FakeWindow* w = find(window);
-    if (w == nullptr) return;
-    w->topmost = topmost;
-    // Either way the window goes to the top of its band.
-    bringToTop(window);
+    actThroughThread(window, [this, topmost](FakeWindow& w) {
+        w.topmost = topmost;
+        // Either way the window goes to the top of its band.
+        bringToTop(w.handle);
+    });
 }
 
 bool FakePlatform::isTopmost(WindowHandle window) {
@@ -395,22 +460,19 @@ bool FakePlatform::clientRect(WindowHandle window, Rect& out) {
 }
 
 void FakePlatform::moveWindow(WindowHandle window, const Rect& to) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    FakeWindow* w = find(window);
-    if (w == nullptr) return;
-    const Size client{std::max(0, to.width() - (w->windowRect.width() - w->clientSize.width)),
-                      std::max(0, to.height() - (w->windowRect.height() - w->clientSize.height))};
-    if (!(client == w->clientSize)) {
-        w->clientSize = client;
-        w->pixels.assign(static_cast<std::size_t>(client.width) * client.height, 0);
-    }
-    w->windowRect = to;
+    actThroughThread(window, [to](FakeWindow& w) {
+        const Size client{std::max(0, to.width() - (w.windowRect.width() - w.clientSize.width)),
+                          std::max(0, to.height() - (w.windowRect.height() - w.clientSize.height))};
+        if (!(client == w.clientSize)) {
+            w.clientSize = client;
+            w.pixels.assign(static_cast<std::size_t>(client.width) * client.height, 0);
+        }
+        w.windowRect = to;
+    });
 }
 
 void FakePlatform::enableWindow(WindowHandle window, bool enable) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    FakeWindow* w = find(window);
-    if (w != nullptr) w->enabled = enable;
+    actThroughThread(window, [enable](FakeWindow& w) { w.enabled = enable; });
 }
 
 bool FakePlatform::isWindowEnabled(WindowHandle window) {
@@ -453,19 +515,22 @@ void FakePlatform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
 bool FakePlatform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                     std::uint32_t lParam) {
     std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> handler;
-    bool hung = false;
+    int hungWait = -1;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const FakeWindow* w = find(window);
+        FakeWindow* w = find(window);
         if (w == nullptr) return false;
-        hung = w->hung;
-        if (hung) find(window)->timedOut.push_back(message);
+        if (hungThreads_.count(w->threadId) != 0) {
+            w->timedOut.push_back(message);
+            hungWait = hungMessageWait(w->threadId);
+        }
         handler = w->onMouseMessage;
     }
-    if (hung) {
-        // The sender waits out the whole bound, as on a real desktop; only the
-        // sender: the other threads' time goes on as usual meanwhile.
-        sleep(kMouseMessageTimeoutMs);
+    if (hungWait >= 0) {
+        // The sender waits out the bound, as on a real desktop (behind a
+        // line of calls found hung, what is left of it); only the sender: the
+        // other threads' time goes on as usual meanwhile.
+        waitForHungThread(*this, hungWait);
         return false;
     }
     // Handled outside the desktop's lock: the handler reads and redraws windows.

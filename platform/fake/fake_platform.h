@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,8 @@ struct FakeWindow {
     bool minimised = false;
     bool enabled = true;
     bool topmost = false;
-    // Its thread handles no messages: mouse messages to it time out, and are
-    // listed in timedOut instead of reaching onMouseMessage.
-    bool hung = false;
+    // Mouse messages that found its thread hung (FakePlatform::setHung),
+    // listed instead of reaching onMouseMessage.
     std::vector<std::uint32_t> timedOut;
     Rect windowRect;           // screen rectangle of the whole window
     Point clientOffset{4, 4};  // client origin minus the window rectangle's top-left
@@ -98,6 +98,13 @@ public:
                                  Size clientSize = {640, 480}, ColorRef fill = 0);
     // Removes a window, as when its program closes it.
     void destroyWindow(WindowHandle w);
+    // The thread that owns the window stops (true) or starts again (false)
+    // taking messages, for all its windows, as a game client that hangs. The
+    // callers of the operations that wait for it wait on the fake clock as
+    // the Platform's contract says, and those operations take effect in the
+    // order they were asked for when it starts again. Mouse messages to it
+    // wait too, and are listed in the window's timedOut, never delivered.
+    void setHung(WindowHandle w, bool hung);
     // Runs change under the desktop's lock, where reads and the read hook run,
     // so no read sees it half made.
     void withDesktopLocked(const std::function<void()>& change);
@@ -192,6 +199,11 @@ private:
     static constexpr DeviceContext kDcBase = 0x10000;
 
     const FakeWindow* windowOfDc(DeviceContext dc) const;
+    // Applies change to the window now, or, when its thread hangs, puts it in
+    // the thread's line and waits as the Platform's contract says.
+    void actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change);
+    // Fake time the sender of a mouse message to a hung thread waits.
+    int hungMessageWait(std::uint32_t threadId) const;
     void runReadHook();
     void stepFrames(std::uint32_t now);
     FakeWindow* find(WindowHandle w);
@@ -219,6 +231,14 @@ private:
     std::uint32_t seed_ = 12345;
     std::uint32_t threadsStarted_ = 0;
     int captures_ = 0;
+    // Threads that take no messages, and the operations that wait for each,
+    // with the fake time the first of them began to wait.
+    struct HungLine {
+        std::uint32_t since = 0;
+        std::vector<std::pair<WindowHandle, std::function<void(FakeWindow&)>>> changes;
+    };
+    std::set<std::uint32_t> hungThreads_;
+    std::map<std::uint32_t, HungLine> hungLines_;
     FakeClock clock_{1000, [this](std::uint32_t now) { stepFrames(now); }};
 
     // Apart from the desktop's lock: a blocked box waits on it while other

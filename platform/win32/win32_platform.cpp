@@ -1,7 +1,10 @@
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "platform/wav_image.h"
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/scoped_win.h"
+#include "platform/win32/window_thread_calls.h"
 
 // After windows.h, whose types it uses.
 #include <mmsystem.h>
@@ -43,6 +47,23 @@ BOOL CALLBACK collectAll(HWND window, LPARAM list) {
     if (window == nullptr) return FALSE;
     reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(fromHwnd(window));
     return TRUE;
+}
+
+win32::WindowThreadCalls& windowThreadCalls() {
+    static auto* calls = new win32::WindowThreadCalls(std::chrono::milliseconds(kWindowAnswerTimeoutMs));
+    return *calls;
+}
+
+// A call that waits for the window's thread, bounded through that thread's
+// line; made directly on a window of the calling thread, which only the
+// caller itself can answer, and on one that is gone.
+void callOnWindowThread(HWND window, std::function<void()> call) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread == 0 || thread == GetCurrentThreadId()) {
+        call();
+        return;
+    }
+    windowThreadCalls().call(thread, std::move(call));
 }
 }  // namespace
 
@@ -263,11 +284,15 @@ std::vector<WindowHandle> Win32Platform::threadWindows(std::uint32_t threadId) {
 }
 
 void Win32Platform::showWindow(WindowHandle window, bool show) {
-    ShowWindow(toHwnd(window), show ? SW_SHOWNORMAL : SW_HIDE);
+    const HWND w = toHwnd(window);
+    callOnWindowThread(w, [w, show] { ShowWindow(w, show ? SW_SHOWNORMAL : SW_HIDE); });
 }
 
 void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
-    SetWindowPos(toHwnd(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const HWND w = toHwnd(window);
+    callOnWindowThread(w, [w, topmost] {
+        SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    });
 }
 
 bool Win32Platform::isTopmost(WindowHandle window) {
@@ -291,11 +316,13 @@ bool Win32Platform::clientRect(WindowHandle window, Rect& out) {
 }
 
 void Win32Platform::moveWindow(WindowHandle window, const Rect& to) {
-    MoveWindow(toHwnd(window), to.left, to.top, to.width(), to.height(), TRUE);
+    const HWND w = toHwnd(window);
+    callOnWindowThread(w, [w, to] { MoveWindow(w, to.left, to.top, to.width(), to.height(), TRUE); });
 }
 
 void Win32Platform::enableWindow(WindowHandle window, bool enable) {
-    EnableWindow(toHwnd(window), enable);
+    const HWND w = toHwnd(window);
+    callOnWindowThread(w, [w, enable] { EnableWindow(w, enable); });
 }
 
 bool Win32Platform::isWindowEnabled(WindowHandle window) {
@@ -324,9 +351,27 @@ void Win32Platform::releaseWindowDc(WindowHandle window, DeviceContext dc) {
 
 bool Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                      std::uint32_t lParam) {
+    const HWND w = toHwnd(window);
+    const auto wp = static_cast<WPARAM>(wParam);
+    const auto lp = static_cast<LPARAM>(lParam);
+    // Behind calls that wait in the window thread's line the message waits
+    // too, in its turn: sent past them it would take its own whole bound on
+    // a thread already known to hang.
+    if (windowThreadCalls().anyLine()) {
+        const DWORD thread = GetWindowThreadProcessId(w, nullptr);
+        if (thread != 0 && thread != GetCurrentThreadId()) {
+            auto handled = std::make_shared<std::atomic<bool>>(false);
+            const std::optional<bool> made = windowThreadCalls().callIfQueued(thread, [w, message, wp, lp, handled] {
+                if (!IsWindow(w)) return;
+                SendMessageW(w, message, wp, lp);
+                handled->store(true);
+            });
+            if (made) return *made && handled->load();
+        }
+    }
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam),
-                               SMTO_ABORTIFHUNG, static_cast<UINT>(kMouseMessageTimeoutMs), &result) != 0;
+    return SendMessageTimeoutW(w, message, wp, lp, SMTO_ABORTIFHUNG, static_cast<UINT>(kMouseMessageTimeoutMs),
+                               &result) != 0;
 }
 
 void Win32Platform::keyEvent(int virtualKey, bool up) {

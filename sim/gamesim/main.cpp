@@ -13,6 +13,9 @@
 // --nomap: those windows (1-based) show no map the program knows; --size-of
 // (repeatable): that window's client area has another size; --report-ms: every
 // window's report line (as the command "report" writes it) that often.
+// The command "hang WINDOW MS" (any scenario) makes that window's thread take
+// no message for MS milliseconds, as a game client that hangs: its window and
+// its chat window answer nothing meanwhile.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -45,6 +48,8 @@ using fr::sim::kClientWidth;
 constexpr wchar_t kChatClass[] = L"WSCHAT";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameMs = 16;
+// Posted to a game window: its thread sleeps wParam milliseconds in it.
+constexpr UINT kHangMessage = WM_APP + 1;
 
 struct Options {
     int count = 3;
@@ -170,6 +175,9 @@ LRESULT CALLBACK gameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) no
             return 0;
         case WM_PAINT:
             paint(*g);
+            return 0;
+        case kHangMessage:
+            Sleep(static_cast<DWORD>(wParam));
             return 0;
         case WM_ERASEBKGND:
             return 1;
@@ -502,6 +510,14 @@ int wmain(int argc, wchar_t** argv) {
     control.plug(fr::sim::ControlVerb::Report, [&report](const fr::sim::ControlCommand&) {
         report();
         return std::string("reported");
+    });
+    // With desk.lock held; posted, so the command file is never held up by the hang.
+    control.plug(fr::sim::ControlVerb::Hang, [&desk](const fr::sim::ControlCommand& c) {
+        const auto k = static_cast<std::size_t>(c.window - 1);
+        if (k >= desk.byIndex.size() || desk.byIndex[k] == nullptr) return std::string("no such window");
+        if (!PostMessageW(desk.byIndex[k], kHangMessage, static_cast<WPARAM>(c.milliseconds), 0))
+            return std::string("the window is gone");
+        return "the window's thread hangs for " + std::to_string(c.milliseconds) + " ms";
     });
     std::vector<std::thread> clients;
     for (int i = 0; i < o.count; ++i)

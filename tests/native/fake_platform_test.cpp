@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -154,7 +155,7 @@ TEST(FakePlatform, MouseMessagesToAHungOrVanishedWindowReportFalse) {
     int handled = 0;
     p.window(w).onMouseMessage = [&](std::uint32_t, std::uint32_t, std::uint32_t) { ++handled; };
     EXPECT_TRUE(p.sendMouseMessage(w, 0x200, 0, 0));
-    p.window(w).hung = true;
+    p.setHung(w, true);
     const std::uint32_t t0 = p.tickCount();
     EXPECT_FALSE(p.sendMouseMessage(w, 0x201, 0, 0));
     EXPECT_EQ(p.tickCount() - t0, static_cast<std::uint32_t>(kMouseMessageTimeoutMs));
@@ -169,7 +170,7 @@ TEST(FakePlatform, MouseMessagesToAHungOrVanishedWindowReportFalse) {
 TEST(FakePlatform, AHungWindowDelaysOnlyTheSender) {
     FakePlatform p;
     const WindowHandle w = p.addWindow(Point{0, 0});
-    p.window(w).hung = true;
+    p.setHung(w, true);
     const std::uint32_t t0 = p.tickCount();
     std::uint32_t otherWoke = 0;
     std::uint32_t senderDone = 0;
@@ -185,6 +186,100 @@ TEST(FakePlatform, AHungWindowDelaysOnlyTheSender) {
     p.joinThread(sender);
     EXPECT_EQ(otherWoke - t0, 300u);
     EXPECT_EQ(senderDone - t0, static_cast<std::uint32_t>(kMouseMessageTimeoutMs));
+}
+
+// Showing, placing and enabling a window go through its thread, as on a real
+// desktop: on a hung thread the first caller waits out the bound, the later
+// ones (mouse messages too) join its line and go on at once, another thread's
+// windows are not held up, and what waited takes effect, in order, when the
+// thread answers again.
+TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWhenItAnswers) {
+    FakePlatform p{Size{1920, 1080}};
+    const WindowHandle game = p.addTitledWindow("WSGAME", "g", 7, Point{100, 100});
+    const WindowHandle chat = p.addTitledWindow("WSCHAT", "c", 7, Point{100, 600}, Size{320, 120});
+    const WindowHandle other = p.addTitledWindow("WSGAME", "o", 8, Point{900, 100});
+    p.setHung(game, true);
+    const Rect moved{10, 20, 658, 508};
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::uint32_t spent;
+    } cases[] = {
+        {"disable: the first to wait for the thread", [&] { p.enableWindow(game, false); }, 1000},
+        {"topmost", [&] { p.setTopmost(game, true); }, 0},
+        {"move", [&] { p.moveWindow(game, moved); }, 0},
+        {"hide its chat window", [&] { p.showWindow(chat, false); }, 0},
+        {"button up", [&] { EXPECT_FALSE(p.sendMouseMessage(game, 0x202, 0, 0)); }, 0},
+        {"enable again", [&] { p.enableWindow(game, true); }, 0},
+        {"another thread's window", [&] { p.enableWindow(other, false); }, 0},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t t0 = p.tickCount();
+        c.call();
+        EXPECT_EQ(p.tickCount() - t0, c.spent) << c.what;
+    }
+    EXPECT_FALSE(p.isWindowEnabled(other)) << "not held up by the hung thread";
+    EXPECT_TRUE(p.isWindowEnabled(game) && !p.isTopmost(game) && p.window(chat).visible) << "nothing taken effect";
+    Rect r;
+    ASSERT_TRUE(p.windowRect(game, r));
+    EXPECT_EQ(r, (Rect{96, 96, 744, 584}));
+
+    // However long it hangs, a caller finds the line stuck and goes on.
+    p.advance(5000);
+    std::uint32_t t0 = p.tickCount();
+    p.setTopmost(game, false);
+    EXPECT_EQ(p.tickCount() - t0, 0u);
+
+    p.setHung(game, false);
+    EXPECT_TRUE(p.isWindowEnabled(game)) << "disabled, then enabled again, in that order";
+    EXPECT_FALSE(p.isTopmost(game)) << "topmost, then not";
+    ASSERT_TRUE(p.windowRect(game, r));
+    EXPECT_EQ(r, moved);
+    EXPECT_FALSE(p.window(chat).visible);
+    EXPECT_EQ(p.window(game).timedOut, (std::vector<std::uint32_t>{0x202})) << "listed, never delivered";
+    t0 = p.tickCount();
+    p.enableWindow(game, false);
+    EXPECT_EQ(p.tickCount() - t0, 0u);
+    EXPECT_FALSE(p.isWindowEnabled(game)) << "at once again";
+
+    p.setHung(game, true);
+    p.destroyWindow(game);
+    p.destroyWindow(chat);
+    const WindowHandle next = p.addTitledWindow("WSGAME", "n", 7, Point{100, 100});
+    t0 = p.tickCount();
+    p.enableWindow(next, false);
+    EXPECT_EQ(p.tickCount() - t0, 0u) << "a thread whose windows are all gone has ended";
+}
+
+// A stop ends the wait for a hung thread at once and throws nothing there: it
+// may be the release of a held button while the caller unwinds.
+TEST(FakePlatform, AStopEndsTheWaitForAHungThreadWithoutAThrow) {
+    FakePlatform p;
+    const WindowHandle w = p.addWindow(Point{0, 0});
+    p.setHung(w, true);
+    StopSource run;
+    std::uint32_t spent = 0;
+    bool threw = false;
+    std::thread caller = p.startThread([&] {
+        RunBinding bind(run);
+        const std::uint32_t t0 = p.tickCount();
+        try {
+            p.enableWindow(w, false);
+        } catch (const RunStopped&) {
+            threw = true;
+        }
+        spent = p.tickCount() - t0;
+    });
+    std::thread stopper = p.startThread([&] {
+        p.sleep(300);
+        run.requestStop();
+    });
+    caller.join();
+    stopper.join();
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(spent, 300u);
+    p.setHung(w, false);
+    EXPECT_FALSE(p.isWindowEnabled(w)) << "still made, in its turn";
 }
 
 TEST(FakePlatform, SoundAndBeepsAreRecordedAtTheirFakeTimes) {

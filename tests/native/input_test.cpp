@@ -209,7 +209,7 @@ TEST_F(InputTest, AHungWindowsClickIsSentOnceAndStillReleased) {
          {0x204, 0x205},
          2 * bound + 200},
     };
-    platform.window(window).hung = true;
+    platform.setHung(window, true);
     for (const Case& c : cases) {
         platform.window(window).timedOut.clear();
         platform.scriptRandom({0});
@@ -219,8 +219,40 @@ TEST_F(InputTest, AHungWindowsClickIsSentOnceAndStillReleased) {
         EXPECT_EQ(platform.tickCount() - t0, c.spent) << c.name;
     }
     EXPECT_TRUE(journal().empty());
-    platform.window(window).hung = false;
+    platform.setHung(window, false);
     EXPECT_TRUE(sendMouseMessage(platform, window, 5, 6, MouseMessageKind::Move));
+}
+
+// The stop comes while a click on a hung window holds its button: the thread
+// unwinds through the release, which waits for the hung window too; that wait
+// ends at once and throws nothing (a throw there, out of the release's
+// destructor, ended the whole program).
+TEST_F(InputTest, AStopDuringTheHoldOfAClickOnAHungWindowSendsTheReleaseAndUnwinds) {
+    platform.setHung(window, true);
+    StopSource run;
+    bool stopped = false;
+    std::uint32_t spent = 0;
+    std::thread clicker = platform.startThread([&] {
+        RunBinding bind(run);
+        platform.scriptRandom({150});
+        const std::uint32_t t0 = platform.tickCount();
+        try {
+            clickAtCursor(platform, window, MouseMessageKind::LeftClick);
+        } catch (const RunStopped&) {
+            stopped = true;
+        }
+        spent = platform.tickCount() - t0;
+    });
+    // The down message waits out its bound, then the hold begins.
+    std::thread stopper = platform.startThread([&] {
+        platform.sleep(kMouseMessageTimeoutMs + 50);
+        run.requestStop();
+    });
+    clicker.join();
+    stopper.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(spent, static_cast<std::uint32_t>(kMouseMessageTimeoutMs + 50));
+    EXPECT_EQ(platform.window(window).timedOut, (std::vector<std::uint32_t>{0x201, 0x202}));
 }
 
 TEST_F(InputTest, KeysReachTheForegroundWindowEvenWhenDisabled) {

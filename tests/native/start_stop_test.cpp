@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -265,6 +266,20 @@ protected:
         return out;
     }
     std::size_t beeps() { return platform.beeps().size(); }
+    // The fake time that work takes on the user-interface thread, run as one
+    // of the clock's threads: no fake time passes while it works, only while
+    // it waits (the workers' sleeps would move it on otherwise).
+    std::uint32_t fakeMsOnUiThread(const std::function<void()>& work) {
+        std::uint32_t spent = 0;
+        platform
+            .startThread([&] {
+                const std::uint32_t t0 = platform.tickCount();
+                work();
+                spent = platform.tickCount() - t0;
+            })
+            .join();
+        return spent;
+    }
     std::vector<WindowHandle> sold() {
         std::lock_guard<std::mutex> hold(mutex_);
         return sold_;
@@ -814,6 +829,83 @@ TEST_F(StartStop, AnAlarmAWorkerStartsJustAfterTheStopSilencedTheSoundIsSilenced
     stopAutomation(services);
     EXPECT_TRUE(alarmed.load());
     EXPECT_FALSE(platform.soundPlaying());
+}
+
+// --- A game window whose thread hangs -------------------------------------
+
+// Placing, enabling and the chat window wait for the window's thread: the
+// start waits for a hung one once, for the bound, and goes on; the window
+// is placed as soon as it answers again.
+TEST_F(StartStop, AStartWithAHungWindowWaitsOneBoundMoreAndPlacesItWhenItAnswers) {
+    const WindowHandle w = addGame("甲");
+    choose(1, w);
+    const std::uint32_t answering = fakeMsOnUiThread([&] { startAutomation(services); });
+    ASSERT_EQ(drivenList(), std::vector<WindowHandle>{w});
+    stopAutomation(services);
+
+    platform.setHung(w, true);
+    const std::uint32_t hung = fakeMsOnUiThread([&] { startAutomation(services); });
+    EXPECT_EQ(drivenList(), std::vector<WindowHandle>{w}) << "its worker started";
+    EXPECT_GE(hung, answering + 1000);
+    EXPECT_LE(hung, answering + 1100);
+    EXPECT_TRUE(platform.isWindowEnabled(w) && !platform.isTopmost(w) && !chatHidden(w)) << "nothing answered yet";
+
+    platform.setHung(w, false);
+    EXPECT_TRUE(placedAndHeld(w));
+    EXPECT_TRUE(chatHidden(w));
+}
+
+// The stop with a hung window: the workers' waits for it end at once, the
+// stop itself waits for it no longer than one bound (its first call starts
+// the line, or joins a worker's that began earlier), and the other windows are
+// released at once. Once the hung window answers, it is released too: enabled,
+// not topmost, its chat window shown.
+TEST_F(StartStop, AStopWithAHungWindowWaitsAtMostOneBoundAndReleasesItWhenItAnswers) {
+    struct Case {
+        const char* workers;
+        bool enableTheHungWindow;       // as a worker does for the reward box
+        std::uint32_t atLeast, atMost;  // fake ms of the stop: its beep, and its wait for the window
+    } cases[] = {
+        {"fish", false, 150 + 1000, 150 + 1000 + 50},
+        {"wait for the hung window", true, 150, 150 + 1000 + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workers);
+        const WindowHandle a = addGame("甲");
+        const WindowHandle b = addGame("乙");
+        choose(1, a);
+        choose(2, b);
+        fishing = [a, c](TestWorker& worker) {
+            for (;;) {
+                if (c.enableTheHungWindow) worker.platformOf().enableWindow(a, false);
+                worker.platformOf().sleep(100);
+            }
+        };
+        startAutomation(services);
+        ASSERT_EQ(drivenList(), (std::vector<WindowHandle>{a, b}));
+        platform.setHung(a, true);
+        platform.sleep(300);
+        const std::size_t beepsBefore = beeps();
+        const std::uint32_t spent = fakeMsOnUiThread([&] { stopAutomation(services); });
+
+        EXPECT_EQ(beeps() - beepsBefore, 1u);
+        EXPECT_GE(spent, c.atLeast);
+        EXPECT_LE(spent, c.atMost);
+        EXPECT_TRUE(platform.isWindowEnabled(b) && !platform.isTopmost(b) && !chatHidden(b));
+        EXPECT_TRUE(!platform.isWindowEnabled(a) && platform.isTopmost(a)) << "nothing answered yet";
+        EXPECT_EQ(state.run, nullptr);
+
+        platform.setHung(a, false);
+        EXPECT_TRUE(platform.isWindowEnabled(a));
+        EXPECT_FALSE(platform.isTopmost(a));
+        EXPECT_FALSE(chatHidden(a));
+        const auto& timedOut = platform.window(a).timedOut;
+        EXPECT_EQ(std::count(timedOut.begin(), timedOut.end(), 0x202u), 1) << "its button-up waited in line";
+        choose(1, 0);
+        choose(2, 0);
+        host.close(a);
+        host.close(b);
+    }
 }
 
 // --- Tiles ----------------------------------------------------------------

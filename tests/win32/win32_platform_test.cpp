@@ -244,6 +244,63 @@ private:
     std::thread thread_;
 };
 
+// A window of a thread of its own that answers, but first asks a window of
+// the caller something back when it is enabled or disabled, as a window
+// thread may tell the window it takes the activation from.
+class AskingBackWindow {
+public:
+    explicit AskingBackWindow(HWND askWhom) : askWhom_(askWhom) {
+        thread_ = std::thread([this] {
+            window_ =
+                CreateWindowExW(0, L"STATIC", L"asking", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            original_ = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AskingBackWindow::proc)));
+            threadId_ = GetCurrentThreadId();
+            SetEvent(created_);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(created_, INFINITE);
+    }
+    ~AskingBackWindow() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        CloseHandle(created_);
+    }
+    AskingBackWindow(const AskingBackWindow&) = delete;
+    AskingBackWindow& operator=(const AskingBackWindow&) = delete;
+    HWND hwnd() const { return window_; }
+
+private:
+    static LRESULT CALLBACK proc(HWND w, UINT message, WPARAM wp, LPARAM lp) noexcept {
+        auto* self = reinterpret_cast<AskingBackWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (message == WM_ENABLE) SendMessageW(self->askWhom_, WM_NULL, 0, 0);
+        return CallWindowProcW(self->original_, w, message, wp, lp);
+    }
+
+    HWND askWhom_;
+    HANDLE created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    WNDPROC original_ = nullptr;
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+
+// Inside the call itself the caller would answer such a question while it
+// waits; waiting for the call on another thread, it still does, so the call
+// is made at once instead of being taken for one to a hung thread.
+TEST(Win32Platform, ACallerAnswersWhatTheWindowAsksItWhileItWaits) {
+    Win32Platform p;
+    testing::PaintedWindow own(0, 0, 20, 20, std::vector<ColorRef>(400, 0));
+    AskingBackWindow asking(own.handle());
+    const DWORD t0 = GetTickCount();
+    p.enableWindow(reinterpret_cast<WindowHandle>(asking.hwnd()), false);
+    EXPECT_LT(GetTickCount() - t0, 300u);
+    EXPECT_FALSE(IsWindowEnabled(asking.hwnd()));
+}
+
 TEST(Win32Platform, AMouseMessageToAHungWindowReturnsWithinItsBound) {
     Win32Platform p;
     testing::PaintedWindow alive(0, 0, 20, 20, std::vector<ColorRef>(400, 0));
@@ -254,6 +311,48 @@ TEST(Win32Platform, AMouseMessageToAHungWindowReturnsWithinItsBound) {
     const DWORD spent = GetTickCount() - t0;
     EXPECT_LT(spent, static_cast<DWORD>(kMouseMessageTimeoutMs) + 500) << "bounded";
     EXPECT_FALSE(p.sendMouseMessage(0xBAD0, 0x200, 0, 0)) << "no such window";
+}
+
+// Showing, placing and enabling wait for a hung window's thread only once,
+// for the bound; a stop ends the wait of a thread of the run at once. On the
+// caller's own window they are made at once, as only the caller could answer.
+TEST(Win32Platform, WindowOperationsWaitForAHungWindowOnceAndNoLongerThanTheBound) {
+    Win32Platform p;
+    const auto bound = static_cast<DWORD>(kWindowAnswerTimeoutMs);
+    const auto spentOn = [](const std::function<void()>& call) {
+        const DWORD t0 = GetTickCount();
+        call();
+        return GetTickCount() - t0;
+    };
+
+    testing::PaintedWindow own(0, 0, 20, 20, std::vector<ColorRef>(400, 0));
+    const WindowHandle o = reinterpret_cast<WindowHandle>(own.handle());
+    EXPECT_LT(spentOn([&] { p.enableWindow(o, false); }), 100u);
+    EXPECT_FALSE(IsWindowEnabled(own.handle())) << "made before it returned";
+    p.enableWindow(o, true);
+
+    HungWindow hung;
+    const WindowHandle h = hung.handle();
+    const DWORD first = spentOn([&] { p.enableWindow(h, false); });
+    EXPECT_GE(first + 20, bound) << "the first waits out the bound";
+    EXPECT_LT(first, bound + 400);
+    EXPECT_LT(spentOn([&] { p.setTopmost(h, true); }), 100u);
+    EXPECT_LT(spentOn([&] { p.moveWindow(h, Rect{5, 5, 15, 15}); }), 100u);
+    EXPECT_LT(spentOn([&] { p.showWindow(h, false); }), 100u);
+    EXPECT_LT(spentOn([&] { EXPECT_FALSE(p.sendMouseMessage(h, 0x202, 0, 0)); }), 100u)
+        << "a mouse message waits in the same line";
+
+    HungWindow other;
+    StopSource run;
+    DWORD stopped = 0;
+    std::thread caller([&] {
+        RunBinding bind(run);
+        stopped = spentOn([&] { p.enableWindow(other.handle(), false); });
+    });
+    Sleep(200);
+    run.requestStop();
+    caller.join();
+    EXPECT_LT(stopped, 600u) << "the stop ended the wait";
 }
 
 // The test prefix has no sound driver: waveOutOpen fails, and every call must

@@ -1,0 +1,347 @@
+// End to end on a real desktop (wine + Xvfb): a game window whose thread
+// hangs. gamesim.exe runs one fishing window (its team of one already
+// fishing); its command "hang 1 MS" keeps the window's thread from taking any
+// message for a while.
+//
+// First the system calls themselves are measured on the hung window of
+// another process, each on a hang of its own: which of them wait for the
+// window's thread, and whether the effect of one that returned early lands
+// once the thread answers again. Then the program's own calls through the
+// Platform, its start and its stop with the window hung: each returns within
+// its bound, and the window ends up as it should once it answers.
+//
+//   e2e_hung.exe JOURNAL   (gamesim reads its commands from control.txt in
+//                           the same directory)
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "automation/automation_state.h"
+#include "automation/message_lines.h"
+#include "automation/start_stop.h"
+#include "platform/win32/win32_draw_panel.h"
+#include "platform/win32/win32_platform.h"
+#include "sim/sim_texts.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+using namespace fr;
+using e2e::check;
+
+constexpr char kControl[] = "control.txt";
+
+void command(const std::string& line) {
+    std::ofstream out(kControl, std::ios::app | std::ios::binary);
+    out << line << '\n';
+}
+
+HWND hwnd(WindowHandle w) {
+    return reinterpret_cast<HWND>(w);
+}
+
+bool answers(HWND w, UINT withinMs) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, withinMs, &result) != 0;
+}
+
+// Hangs the window's thread for ms and returns once it is seen not answering
+// (gamesim reads its command file every 100 ms); false when it never hung.
+bool hangFor(HWND w, int ms) {
+    command("hang 1 " + std::to_string(ms));
+    for (int i = 0; i < 40; ++i) {
+        if (!answers(w, 100)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// Waits until the window's thread answers again; false after limitMs.
+bool answersAgain(HWND w, DWORD limitMs) {
+    const DWORD t0 = GetTickCount();
+    while (GetTickCount() - t0 < limitMs) {
+        if (answers(w, 200)) return true;
+    }
+    return false;
+}
+
+DWORD timed(const std::function<void()>& call) {
+    const DWORD t0 = GetTickCount();
+    call();
+    return GetTickCount() - t0;
+}
+
+HWND chatOf(Platform& p, HWND game) {
+    for (WindowHandle w : p.threadWindows(p.windowThreadId(reinterpret_cast<WindowHandle>(game))))
+        if (p.windowTitle(w) == sim_texts::kChatWindowTitle) return hwnd(w);
+    return nullptr;
+}
+
+bool topmost(HWND w) {
+    return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+RECT rectOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+// One system call on the hung window: how long it took, and whether what it
+// asked for shows once the window's thread answers again.
+struct Measured {
+    const char* call;
+    std::function<void()> make;    // puts the window in the state before the call (thread answering)
+    std::function<void()> act;     // the call, made while the thread hangs
+    std::function<bool()> landed;  // the call's effect shows
+};
+
+constexpr int kHangMs = 2500;
+
+// Whether the journal holds a mouse move to the window at lParam.
+bool journalHasMove(const std::string& journal, HWND game, LPARAM lParam) {
+    char tail[48];
+    std::snprintf(tail, sizeof tail, "mouse msg=0x0200 wp=0x00000000 lp=0x%08lX", static_cast<unsigned long>(lParam));
+    const std::string head = "hwnd=" + std::to_string(reinterpret_cast<std::uintptr_t>(game)) + " ";
+    std::ifstream in(journal);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(head, 0) == 0 && line.find(tail) != std::string::npos) return true;
+    return false;
+}
+
+void measureSystemCalls(HWND game, HWND chat, const std::string& journal) {
+    const RECT home = rectOf(game);
+    const int w = home.right - home.left;
+    const int h = home.bottom - home.top;
+    std::array<wchar_t, 256> title{};
+    int length = -1;
+    int copied = -1;
+    int internal = -1;
+    const std::vector<Measured> calls = {
+        {"ShowWindow(chat, SW_HIDE)", [&] { ShowWindow(chat, SW_SHOWNORMAL); }, [&] { ShowWindow(chat, SW_HIDE); },
+         [&] { return !IsWindowVisible(chat); }},
+        {"ShowWindowAsync(chat, SW_HIDE)", [&] { ShowWindow(chat, SW_SHOWNORMAL); },
+         [&] { ShowWindowAsync(chat, SW_HIDE); }, [&] { return !IsWindowVisible(chat); }},
+        {"ShowWindowAsync(chat, SW_SHOWNORMAL)", [&] { ShowWindow(chat, SW_HIDE); },
+         [&] { ShowWindowAsync(chat, SW_SHOWNORMAL); }, [&] { return IsWindowVisible(chat) != FALSE; }},
+        {"SetWindowPos(HWND_TOPMOST)", [&] { SetWindowPos(game, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+         [&] { SetWindowPos(game, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, [&] { return topmost(game); }},
+        {"SetWindowPos(HWND_TOPMOST, SWP_ASYNCWINDOWPOS)",
+         [&] { SetWindowPos(game, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+         [&] { SetWindowPos(game, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS); },
+         [&] { return topmost(game); }},
+        {"MoveWindow", [&] { MoveWindow(game, home.left, home.top, w, h, TRUE); },
+         [&] { MoveWindow(game, home.left + 40, home.top + 30, w, h, TRUE); },
+         [&] { return rectOf(game).left == home.left + 40 && rectOf(game).top == home.top + 30; }},
+        {"SetWindowPos(move, SWP_ASYNCWINDOWPOS)", [&] { MoveWindow(game, home.left, home.top, w, h, TRUE); },
+         [&] {
+             SetWindowPos(game, nullptr, home.left + 40, home.top + 30, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+         },
+         [&] { return rectOf(game).left == home.left + 40 && rectOf(game).top == home.top + 30; }},
+        {"EnableWindow(FALSE)", [&] { EnableWindow(game, TRUE); }, [&] { EnableWindow(game, FALSE); },
+         [&] { return !IsWindowEnabled(game); }},
+        {"SetForegroundWindow", [&] { SetForegroundWindow(GetDesktopWindow()); }, [&] { SetForegroundWindow(game); },
+         [&] { return GetForegroundWindow() == game; }},
+        {"GetWindowTextLengthW", [] {}, [&] { length = GetWindowTextLengthW(game); }, [&] { return length > 0; }},
+        {"GetWindowTextW", [] {}, [&] { copied = GetWindowTextW(game, title.data(), static_cast<int>(title.size())); },
+         [&] { return copied > 0; }},
+        {"InternalGetWindowText", [] {},
+         [&] { internal = InternalGetWindowText(game, title.data(), static_cast<int>(title.size())); },
+         [&] { return internal > 0; }},
+        {"SendMessageTimeoutW(WM_MOUSEMOVE, 1000 ms)", [] {},
+         [&] {
+             DWORD_PTR result = 0;
+             SendMessageTimeoutW(game, WM_MOUSEMOVE, 0, MAKELPARAM(123, 77), SMTO_ABORTIFHUNG, 1000, &result);
+         },
+         [&] { return journalHasMove(journal, game, MAKELPARAM(123, 77)); }},
+    };
+    std::printf("--- system calls on the window of another process whose thread hangs %d ms\n", kHangMs);
+    for (const Measured& m : calls) {
+        m.make();
+        Sleep(200);
+        if (!hangFor(game, kHangMs)) {
+            check(false, std::string("the window hung for ") + m.call);
+            continue;
+        }
+        const DWORD spent = timed(m.act);
+        const bool landedAtOnce = m.landed();
+        const bool answered = answersAgain(game, 10000);
+        Sleep(100);
+        std::printf("%-48s returned after %5lu ms; effect at the return: %s, once answered: %s\n", m.call,
+                    static_cast<unsigned long>(spent), landedAtOnce ? "yes" : "no",
+                    answered && m.landed() ? "yes" : "no");
+        std::fflush(stdout);
+    }
+    SetWindowPos(game, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    MoveWindow(game, home.left, home.top, w, h, TRUE);
+    EnableWindow(game, TRUE);
+    ShowWindow(chat, SW_SHOWNORMAL);
+}
+
+// The program's own window calls on the hung window: the first waits out the
+// bound, the others go on at once, and everything lands, in order, once the
+// window answers; on a window that answers, each has taken effect when it
+// returns.
+void platformCallsOnAHungWindow(Win32Platform& p, HWND game, HWND chat, const std::string& journal) {
+    std::printf("--- the program's calls on the hung window\n");
+    const WindowHandle w = reinterpret_cast<WindowHandle>(game);
+    const WindowHandle c = reinterpret_cast<WindowHandle>(chat);
+    const std::string title = p.windowTitle(w);
+    const RECT home = rectOf(game);
+    const Rect moved{home.left + 40, home.top + 30, home.right + 40, home.bottom + 30};
+    constexpr LPARAM kMovePoint = MAKELPARAM(211, 97);
+    if (!hangFor(game, 8000)) {
+        check(false, "the window hung");
+        return;
+    }
+    const auto bound = static_cast<DWORD>(kWindowAnswerTimeoutMs);
+    struct Call {
+        const char* what;
+        std::function<void()> call;
+        DWORD atMost;
+    } calls[] = {
+        {"disable: waits out the bound", [&] { p.enableWindow(w, false); }, bound + 300},
+        {"topmost", [&] { p.setTopmost(w, true); }, 100},
+        {"move", [&] { p.moveWindow(w, moved); }, 100},
+        {"hide the chat window", [&] { p.showWindow(c, false); }, 100},
+        {"mouse move, false", [&] { check(!p.sendMouseMessage(w, WM_MOUSEMOVE, 0, kMovePoint), "not handled"); }, 100},
+        {"title, the same as before", [&] { check(p.windowTitle(w) == title, "title read"); }, 100},
+        {"foreground", [&] { p.setForegroundWindow(w); }, 100},
+    };
+    for (const Call& call : calls) {
+        const DWORD spent = timed(call.call);
+        check(spent <= call.atMost, std::string(call.what) + ": " + std::to_string(spent) + " ms");
+    }
+    check(IsWindowEnabled(game) && !topmost(game) && IsWindowVisible(chat), "nothing taken effect while it hangs");
+    check(answersAgain(game, 15000), "the window answers again");
+    Sleep(300);
+    const RECT now = rectOf(game);
+    check(!IsWindowEnabled(game) && topmost(game), "disabled and topmost once it answers");
+    check(now.left == moved.left && now.top == moved.top, "moved once it answers");
+    check(!IsWindowVisible(chat), "its chat window hidden once it answers");
+    check(journalHasMove(journal, game, kMovePoint), "the mouse move delivered once it answers");
+
+    // Answering, each call has taken effect when it returns.
+    p.enableWindow(w, true);
+    p.setTopmost(w, false);
+    p.moveWindow(w, Rect{home.left, home.top, home.right, home.bottom});
+    p.showWindow(c, true);
+    check(IsWindowEnabled(game) && !topmost(game) && rectOf(game).left == home.left && IsWindowVisible(chat),
+          "an answering window's calls take effect before they return");
+}
+
+// Refusals and a worker's boxes are recorded instead of waiting for a person.
+class BoxlessPlatform : public Win32Platform {
+public:
+    void showMessageBox(const std::string& text, const std::string&, std::uint32_t) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        boxes_.push_back(text);
+    }
+    std::size_t boxes() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return boxes_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> boxes_;
+};
+
+class Slots : public TeamSlotControls {
+public:
+    std::array<WindowHandle, kTeamSlotCount> chosen{};
+    WindowHandle chosenWindow(int slot) override { return chosen[static_cast<std::size_t>(slot - 1)]; }
+    void setSlotEnabled(int, bool) override {}
+    void postToUiThread(std::function<void()>) override {}
+};
+
+// The start and the stop with the window hung throughout: each takes at most
+// one bound longer than with the window answering, and once it answers the
+// window is as the stop leaves it.
+void startAndStopWithTheWindowHung(HWND game, HWND chat) {
+    std::printf("--- the start and the stop with the window hung\n");
+    BoxlessPlatform p;
+    AutomationState state;
+    Win32DrawPanel drawPanel;
+    const MessageMasks masks = buildMessageMasks(drawPanel);
+    Slots slots;
+    const WindowHandle w = reinterpret_cast<WindowHandle>(game);
+    slots.chosen[0] = w;
+    AutomationServices services{WorkerContext{p, state, masks, drawPanel}, slots, nullptr, nullptr};
+
+    // Answering: the cursor measured by the first start, and the times to beat.
+    const DWORD startAnswering = timed([&] { startAutomation(services); });
+    check(state.run != nullptr && p.boxes() == 0, "the start with the window answering started its worker");
+    Sleep(1000);
+    const DWORD stopAnswering = timed([&] { stopAutomation(services); });
+    std::printf("answering: start %lu ms, stop %lu ms\n", static_cast<unsigned long>(startAnswering),
+                static_cast<unsigned long>(stopAnswering));
+    Sleep(500);
+
+    if (!hangFor(game, 15000)) {
+        check(false, "the window hung");
+        return;
+    }
+    const auto bound = static_cast<DWORD>(kWindowAnswerTimeoutMs);
+    const DWORD startHung = timed([&] { startAutomation(services); });
+    check(state.run != nullptr && p.boxes() == 0, "the start with the window hung started its worker");
+    check(startHung <= startAnswering + bound + 500,
+          "the start waits at most one bound for the hung window: " + std::to_string(startHung) + " ms");
+    Sleep(1000);
+    const DWORD stopHung = timed([&] { stopAutomation(services); });
+    check(stopHung <= stopAnswering + bound + 500,
+          "the stop waits at most one bound for the hung window: " + std::to_string(stopHung) + " ms");
+    check(answersAgain(game, 20000), "the window answers again");
+    Sleep(300);
+    check(IsWindowEnabled(game) && !topmost(game), "enabled and not topmost once it answers");
+    check(IsWindowVisible(chat) != FALSE, "its chat window shown once it answers");
+
+    // Hung while driven: the stop may also wait for a mouse message that the
+    // worker sent just before (its own bound, which no stop cuts short).
+    startAutomation(services);
+    check(state.run != nullptr && p.boxes() == 0, "started again with the window answering");
+    Sleep(1000);
+    if (!hangFor(game, 12000)) {
+        check(false, "the window hung while driven");
+        return;
+    }
+    Sleep(1500);
+    const DWORD stopDriven = timed([&] { stopAutomation(services); });
+    check(stopDriven <= stopAnswering + 2 * bound + 500,
+          "the stop of a window that hung while driven: " + std::to_string(stopDriven) + " ms");
+    check(topmost(game), "still topmost until it answers");
+    check(answersAgain(game, 20000), "the window answers again");
+    Sleep(300);
+    check(IsWindowEnabled(game) && !topmost(game), "enabled and not topmost once it answers");
+    check(IsWindowVisible(chat) != FALSE, "its chat window shown once it answers");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string journal = argv[1];
+    Win32Platform p;
+    const std::vector<WindowHandle> games = e2e::gameWindowsSideBySide(p, 1);
+    check(games.size() == 1, "the game window found");
+    if (games.size() != 1) return e2e::finish();
+    const HWND game = hwnd(games[0]);
+    const HWND chat = chatOf(p, game);
+    check(chat != nullptr, "its chat window found");
+    if (chat == nullptr) return e2e::finish();
+
+    measureSystemCalls(game, chat, journal);
+    platformCallsOnAHungWindow(p, game, chat, journal);
+    startAndStopWithTheWindowHung(game, chat);
+
+    command("quit");
+    return e2e::finish();
+}
