@@ -361,6 +361,9 @@ void FishingGameLayer::stepInterruption(std::uint32_t now) {
             if (!fishingPanel_.open()) return;
             ++tally_.regroupsAnswered;
             log(at + " regroup answered after " + std::to_string(now - currentSince_) + " ms");
+            // The team's fishing starts again on fresh screens, as after a
+            // regroup of the whole team: the call's red line is gone.
+            for (int k = 0; k < kMaxLines; ++k) lines_.add(t::kMsgWelcome);
             endInterruption(now);
             return;
     }

@@ -274,8 +274,8 @@ TEST(FakePlatform, AStopEndsTheWaitForAHungThreadWithoutAThrow) {
         p.sleep(300);
         run.requestStop();
     });
-    caller.join();
-    stopper.join();
+    p.joinThread(caller);
+    p.joinThread(stopper);
     EXPECT_FALSE(threw);
     EXPECT_EQ(spent, 300u);
     p.setHung(w, false);

@@ -248,8 +248,8 @@ TEST_F(InputTest, AStopDuringTheHoldOfAClickOnAHungWindowSendsTheReleaseAndUnwin
         platform.sleep(kMouseMessageTimeoutMs + 50);
         run.requestStop();
     });
-    clicker.join();
-    stopper.join();
+    platform.joinThread(clicker);
+    platform.joinThread(stopper);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(spent, static_cast<std::uint32_t>(kMouseMessageTimeoutMs + 50));
     EXPECT_EQ(platform.window(window).timedOut, (std::vector<std::uint32_t>{0x201, 0x202}));

@@ -271,13 +271,12 @@ protected:
     // it waits (the workers' sleeps would move it on otherwise).
     std::uint32_t fakeMsOnUiThread(const std::function<void()>& work) {
         std::uint32_t spent = 0;
-        platform
-            .startThread([&] {
-                const std::uint32_t t0 = platform.tickCount();
-                work();
-                spent = platform.tickCount() - t0;
-            })
-            .join();
+        std::thread ui = platform.startThread([&] {
+            const std::uint32_t t0 = platform.tickCount();
+            work();
+            spent = platform.tickCount() - t0;
+        });
+        platform.joinThread(ui);
         return spent;
     }
     std::vector<WindowHandle> sold() {
