@@ -453,7 +453,10 @@ std::string wrongStart(Scene& s, std::size_t refusalsBefore) {
     if (s.platform.refusals().size() != refusalsBefore) {
         std::string events;
         for (const auto& w : s.windows) {
-            events += "\n w: panel open " + std::to_string(w->layers.panel->open()) + " result " +
+            const Point c = s.host.game(w->window).cursor();
+            events += "\n w: cursor " + std::to_string(c.x) + "," + std::to_string(c.y) + " drawn " +
+                      std::to_string(s.host.game(w->window).cursorDrawn()) + " panel open " +
+                      std::to_string(w->layers.panel->open()) + " result " +
                       std::to_string(w->layers.panel->resultDialogShown()) + " team fishing shown " +
                       std::to_string(w->layers.team->fishingShown()) + " box " +
                       std::to_string(w->layers.game->rewardBoxShown()) + " interrupted " +
@@ -475,6 +478,9 @@ std::string wrongStart(Scene& s, std::size_t refusalsBefore) {
 // what is wrong with the start, and counts the starts the user had to repeat.
 // A result dialog the stop left standing covers the team's names, where a
 // worker finds its own column: the user closes it before the start.
+// A game cursor the stop left over the fishing panel's icon hides the icon
+// from the start, which then refuses the window as on a fishing map without
+// its team: the user moves the mouse over that window and starts again.
 std::string startAsTheUser(Scene& s, int& repeated) {
     for (const auto& w : s.windows) {
         if (w->layers.panel->resultDialogShown()) {
@@ -488,11 +494,19 @@ std::string startAsTheUser(Scene& s, int& repeated) {
     std::string wrong = wrongStart(s, before);
     if (wrong.empty()) return "";
     bool bagOpen = false;
+    bool cursorOnIcon = false;
     for (const auto& w : s.windows) {
         bagOpen = bagOpen || w->layers.bag->shown();
         w->layers.bag->setShown(false);
+        // The cursor's sprite reaches from 10 to 29 pixels right of its point
+        // and 10 to 27 below; the start looks for the icon from (560, 0) to (585, 150).
+        const Point c = s.host.game(w->window).cursor();
+        if (c.x + 29 >= 560 && c.x + 10 < 600 && c.y + 10 < 165) {
+            cursorOnIcon = true;
+            s.platform.sendMouseMessage(w->window, 0x0200, 0, static_cast<std::uint32_t>(400 << 16 | 320));
+        }
     }
-    if (!bagOpen) return wrong;
+    if (!bagOpen && !cursorOnIcon) return wrong;
     ++repeated;
     s.stop();
     s.platform.sleep(20);
@@ -663,7 +677,8 @@ TEST_F(StopStress, AThousandStopsAtRandomMomentsLeaveNothingBehindAndTheNextStar
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     std::printf(
-        "%d stops (%d scenes, %d more starts stopped at once, %d starts repeated once the user closed a bag) in %.1f "
+        "%d stops (%d scenes, %d more starts stopped at once, %d starts repeated once the user closed a bag or moved "
+        "the mouse off the panel) in %.1f "
         "s; "
         "worst stop %.1f ms real, %u ms fake; %d fishing scenes left after a worker had ended by itself\n",
         stops, freshScenes, restarts, repeatedStarts, wallS, worstRealMs, worstFakeMs, notReusedAfterAWorkersEnd);
