@@ -123,6 +123,14 @@ private:
     void queueAction(QueuedAction what, std::int32_t action);
     // The click of a press whose button the cursor is parked on.
     void clickParkedCursor();
+    // Called before the worker moves the game cursor itself. The window's
+    // panel actions still pending are carried out first: a click thread and
+    // the worker steering at once undo each other's moves, and a thread's
+    // click lands wherever the worker left the cursor. And no button counts
+    // as parked any more: a press of the parked type would click where the
+    // cursor no longer is. The wait is made of platform sleeps, so a stop
+    // ends it.
+    void takeCursor();
 
     // The steps the round handlers share (rounds.cpp).
     friend struct RoundSteps;

@@ -138,6 +138,7 @@ TeamWait waitForMembers(Platform& p, AutomationState& state, std::int32_t teamIn
 std::int32_t FishingWorker::useItemFromBag() {
     Platform& p = platform();
     AutomationState& state = context().state;
+    takeCursor();  // the bag is opened, dragged and clicked by the cursor
     openItemBagAtHome(p, state, gameWindow, gameDc);
     const std::optional<Point> item = findBagItem(p, gameDc, kUseTolerance);
     if (!item) {

@@ -112,6 +112,7 @@ std::int32_t FishingWorker::locateOwnColumn() {
     Platform& p = platform();
     AutomationState& state = context().state;
     p.sleep(100);
+    takeCursor();  // aligning may open or drag the panel
     alignFishingPanel(p, state, gameWindow, gameDc, panelTop);
     readPanelStates();
     const std::string name = roleNameFromTitle(p, gameWindow);

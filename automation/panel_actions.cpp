@@ -202,6 +202,18 @@ void FishingWorker::clickParkedCursor() {
     queueAction(QueuedAction::ClickOnly, 0);
 }
 
+void FishingWorker::takeCursor() {
+    const AutomationState& state = context().state;
+    const auto i = static_cast<std::size_t>(workerIndex);
+    // A worker not entered on the run's lists has started no click thread.
+    if (i >= 1 && i <= state.actionOrders.size()) {
+        const auto& order = state.actionOrders.at(i);
+        while (order.serving.load(std::memory_order_acquire) != order.nextTicket.load(std::memory_order_acquire))
+            platform().sleep(kBusyPollMs);
+    }
+    hoveredType = 0;
+}
+
 void FishingWorker::hoverActionButton(PanelStateType type) {
     if (type >= 5 && type == selectorState) {
         context().state.actionDoneCounters.at(static_cast<std::size_t>(workerIndex)).fetch_add(1);
@@ -220,7 +232,7 @@ void FishingWorker::beginRound() {
 
 void FishingWorker::castRod() {
     Platform& p = platform();
-    hoveredType = 0;  // the cursor leaves any parked button
+    takeCursor();
     if (moveCursorIntoBox(p, context().state.cursorSignature.bytes(), gameWindow, gameDc, 600, panelTop + 20, 6, 6))
         clickAtCursor(p, gameWindow, MouseMessageKind::LeftClick);
     p.sleep(100);
@@ -258,7 +270,7 @@ std::int32_t FishingWorker::dismissResultDialog() {
                           kResultDialogColour.red))
             return 0;
     }
-    hoveredType = 0;
+    takeCursor();
     if (moveCursorIntoBox(p, context().state.cursorSignature.bytes(), gameWindow, gameDc, 253, 359, 18, 5))
         clickAtCursor(p, gameWindow, MouseMessageKind::LeftClick);
     castRod();

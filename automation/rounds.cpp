@@ -16,7 +16,6 @@ namespace fr {
 namespace {
 
 constexpr int kPassMs = 100;
-constexpr int kPendingPollMs = 50;
 constexpr int kFinishPasses = 50;
 
 // One condition of a phrase: cell (column, line) shows ch. column 0 ends the
@@ -244,6 +243,9 @@ struct RoundSteps {
                     return {false, 0};
                 }
             }
+            // An exit comes while the round's presses may still be steering
+            // (a missed answer is often a slow one): the cast, the regroup and
+            // the dialog's click each take the cursor only once they are done.
             if (showsDotOrHook(w.lastCellMask)) {
                 w.castRod();
                 return {true, 1};
@@ -306,17 +308,10 @@ struct RoundSteps {
         return w.finishRound();
     }
 
-    // Every panel action the window has requested, of this round or an
-    // earlier one, has been carried out: the cast must not start while a
-    // click thread still steers the cursor.
-    void waitForPendingActions() {
-        const auto& order = state().actionOrders.at(static_cast<std::size_t>(w.workerIndex));
-        while (order.serving.load(std::memory_order_acquire) != order.nextTicket.load(std::memory_order_acquire))
-            platform().sleep(kPendingPollMs);
-    }
-
+    // The cast goes on once every panel action the window has requested, of
+    // this round or an earlier one, has been carried out (castRod takes the
+    // cursor from the click threads), not once three have been counted.
     std::int32_t finish() {
-        waitForPendingActions();
         w.castRod();
         w.readPanelStates();
         Platform& p = platform();
@@ -334,7 +329,7 @@ struct RoundSteps {
                 return 1;
             }
             if (holds({cc(1, 4, MC::Fa), cc(2, 4, MC::Xian), kEnd})) {
-                w.hoveredType = 0;  // the cursor leaves any parked button
+                w.takeCursor();
                 if (moveCursorIntoBox(p, state().cursorSignature.bytes(), w.gameWindow, w.gameDc, 146, 278, 70, 4))
                     lockedClickAtCursor(p, state().inputLock, w.gameWindow, MouseMessageKind::LeftClick);
                 return 1;

@@ -171,7 +171,7 @@ void FishingWorker::helpWithFlashingFish() {
         if (moveCursorIntoBox(p, signature, gameWindow, gameDc, x, y, halfWidth, halfHeight))
             clickAtCursor(p, gameWindow, MouseMessageKind::LeftClick);
     };
-    hoveredType = 0;
+    takeCursor();
     if (toggleAState == 2) steerAndClick(600, 80, 1, 6);
     steerAndClick(600, 40, 1, 8);
     const int px = kMemberPortraitX[static_cast<std::size_t>(column - 1)];
@@ -236,7 +236,7 @@ void FishingWorker::runFishingLoop(std::int32_t index, std::int32_t mapId) {
         if (lastShows(C::Meet) && isOptionDialogShown(p, gameDc)) {
             handleSuddenNpc(4);
         } else if (lastShows(C::De) && isOptionDialogShown(p, gameDc)) {
-            hoveredType = 0;
+            takeCursor();
             sendMouseMessage(p, gameWindow, 300, 300, MouseMessageKind::Move);
             p.sleep(100);
             lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::LeftClick);
@@ -265,7 +265,7 @@ void FishingWorker::runFishingLoop(std::int32_t index, std::int32_t mapId) {
             if (lastShows(C::Meet)) {
                 handleSuddenNpc(4);
             } else if (lastShows(C::Fa) && cellShows(2, 4, C::Xian)) {
-                hoveredType = 0;
+                takeCursor();
                 if (moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, 146, 278, 70, 4))
                     lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::LeftClick);
             }

@@ -210,7 +210,7 @@ std::int32_t FishingWorker::handleSuddenNpc(std::int32_t line) {
     };
 
     if (cellMasksEqual(lastCellMask, masks.of(MessageChar::Sea))) {
-        hoveredType = 0;  // the cursor leaves any parked panel button
+        takeCursor();
         // Worked through until a dialog without any of the markers is closed.
         for (;;) {
             if (isOptionDialogShown(p, gameDc)) {
@@ -237,7 +237,7 @@ std::int32_t FishingWorker::handleSuddenNpc(std::int32_t line) {
 
     for (const BuyerVisitor& buyer : kBuyers) {
         if (!cellMasksEqual(lastCellMask, masks.of(buyer.announcedBy))) continue;
-        hoveredType = 0;  // the cursor leaves any parked panel button, whatever the answer
+        takeCursor();  // the dialog is answered by a click whatever the fish
         const auto read = [&](Point at) {
             return buyer.colour == GlyphColour::Yellow ? readYellowGlyph(at.x, at.y) : readGreenGlyph(at.x, at.y);
         };
@@ -262,7 +262,7 @@ std::int32_t FishingWorker::sellRequestedFish(const std::string& glyph, std::int
     if (itemClicks == 0) return 0;  // not one of the buyers
 
     Platform& p = platform();
-    hoveredType = 0;  // the cursor leaves any parked panel button
+    takeCursor();
     const auto steerInto = [&](Point at, int halfWidth, int halfHeight) {
         return moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, at.x, at.y, halfWidth,
                                  halfHeight);

@@ -31,7 +31,6 @@ bool leaderLeftTeam(Platform& p, DeviceContext dc) {
 void FishingWorker::rightClickBagItem(Point item, bool memberBox) {
     Platform& p = platform();
     AutomationState& state = context().state;
-    hoveredType = 0;
     // The member steers into a narrow box at a random x right of the item,
     // the leader into a wide one around it.
     const bool steered = memberBox ? moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc,
@@ -85,6 +84,7 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t mapId) {
         clearTeamFlags();
         return locateOwnColumn();
     }
+    takeCursor();  // the bag, the walks and the item's clicks all move the cursor
     p.sleep(100);
     openItemBagAtHome(p, state, gameWindow, gameDc);
     bool stillShown = false;
@@ -112,7 +112,6 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t mapId) {
 
     openItemBagAtHome(p, state, gameWindow, gameDc);
     if (const std::optional<Point> item = findBagItem(p, gameDc, 3)) {
-        hoveredType = 0;
         moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, item->x + 14, item->y + 1, 15, 15);
     }
     do {
@@ -126,6 +125,8 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t mapId) {
 std::int32_t FishingWorker::syncTeam() {
     Platform& p = platform();
     AutomationState& state = context().state;
+    // A regroup can end a round whose presses are still steering.
+    takeCursor();
     const auto own = static_cast<std::size_t>(teamIndex);
     const auto raiseOwnFlag = [&] {
         if (own >= 1 && own <= state.teamReadyFlags.size()) state.teamReadyFlags.at(own).store(1);
@@ -135,7 +136,6 @@ std::int32_t FishingWorker::syncTeam() {
         // The leader calls the regroup.
         raiseOwnFlag();
         const auto signature = state.cursorSignature.bytes();
-        hoveredType = 0;
         int x = 600;
         int y = viewTop - 15;
         if (moveCursorTo(p, signature, gameWindow, gameDc, x, y, true)) {
@@ -188,7 +188,6 @@ std::int32_t FishingWorker::syncTeam() {
     }
 
     // After the route NPC's dialog: wait for the fishing panel, then the item.
-    hoveredType = 0;
     sendMouseMessage(p, gameWindow, 0, 0, MouseMessageKind::Move);
     p.sleep(500);
     for (;;) {

@@ -5,7 +5,10 @@
 // threads' CPU time per window per simulated hour (the click threads and the
 // simulated game's drawing not counted). The game raises its interruptions at
 // random among the rounds (buyers, mates' flashing fish, regroup calls), about
-// one per window every twenty simulated minutes.
+// one per window every twenty simulated minutes. The second argument is the
+// game's deadline for each answer: its usual 3 s, and one so short that a
+// slow steering misses it now and then, so the rounds after a miss are counted
+// too.
 #include <benchmark/benchmark.h>
 
 #include "sim/sim_texts.h"
@@ -16,6 +19,7 @@ namespace {
 
 void BM_FishingSessionSixWindows(benchmark::State& state) {
     const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    const auto deadlineMs = static_cast<std::uint32_t>(state.range(1));
     for (auto _ : state) {
         test::FishingSession s;
         s.addTeam({sim_texts::kDefaultNames[0], sim_texts::kDefaultNames[1], sim_texts::kDefaultNames[2]});
@@ -23,7 +27,10 @@ void BM_FishingSessionSixWindows(benchmark::State& state) {
         s.state.settings.flashFishHelp.store(1);
         s.sellTo(sim::Visitor::Bear, 9);
         s.sellTo(sim::Visitor::RichServant, 3);
-        for (const auto& w : s.windows) w.game->scheduleInterruptions(20 * 60000, 3);
+        for (const auto& w : s.windows) {
+            w.game->scheduleInterruptions(20 * 60000, 3);
+            w.game->setDeadline(deadlineMs);
+        }
         s.runFor(minutes * 60000);
         s.stop();
         const test::SessionVerdict v = test::judge(s.tallies());
@@ -48,7 +55,7 @@ void BM_FishingSessionSixWindows(benchmark::State& state) {
         state.counters["worker_cpu_ms_per_window_hour"] = s.workerCpuNs.load() / 1e6 / windows / hours;
     }
 }
-BENCHMARK(BM_FishingSessionSixWindows)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FishingSessionSixWindows)->Args({60, 3000})->Args({60, 700})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace fr

@@ -151,6 +151,11 @@ void FishingGameLayer::setDeadline(std::uint32_t ms) {
     std::lock_guard<std::mutex> hold(mutex_);
     deadlineMs_ = ms;
 }
+void FishingGameLayer::setDeadlineForRounds(int rounds, std::uint32_t ms) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    shortRounds_ = rounds;
+    shortDeadlineMs_ = ms;
+}
 void FishingGameLayer::writeWelcome(int lines) {
     std::lock_guard<std::mutex> hold(mutex_);
     for (int k = 0; k < lines; ++k) lines_.add(t::kMsgWelcome);
@@ -521,7 +526,7 @@ void FishingGameLayer::show(std::uint32_t now) {
     const Message& m = messages_[next_];
     lines_.add(m.gbk);
     shownAt_ = now;
-    due_ = now + deadlineMs_;
+    due_ = now + (shortRound_ ? shortDeadlineMs_ : deadlineMs_);
     phase_ = Phase::Showing;
     log(std::to_string(now) + " message " + std::to_string(next_ + 1) + " expects " + expectationText(m.expect) + ": " +
         m.gbk);
@@ -584,6 +589,8 @@ bool FishingGameLayer::step(ClientState& state) {
             messages_ = script(kind_);
             next_ = 0;
             missedOne_ = false;
+            shortRound_ = shortRounds_ > 0;
+            if (shortRound_) --shortRounds_;
             ++tally_.started;
             ++tally_.startedByKind[static_cast<std::size_t>(kind_)];
             phase_ = Phase::Biting;

@@ -100,6 +100,9 @@ public:
     // Every round of this kind (none: random kinds fit for the map).
     void forceKind(std::optional<RoundKind> kind);
     void setDeadline(std::uint32_t ms);
+    // The next `rounds` rounds to start give each of their messages ms
+    // instead; the rounds after them the deadline again.
+    void setDeadlineForRounds(int rounds, std::uint32_t ms);
     // Neutral lines the area holds before fishing starts.
     void writeWelcome(int lines);
     // The leader's call to regroup: the red 鱼竿 message, written at once.
@@ -179,6 +182,9 @@ private:
     int map_ = 9;
     std::optional<RoundKind> forced_;
     std::uint32_t deadlineMs_ = 3000;
+    int shortRounds_ = 0;
+    std::uint32_t shortDeadlineMs_ = 0;
+    bool shortRound_ = false;  // the round under way is one of them
     MessageLines lines_;
     FishingTally tally_;
 

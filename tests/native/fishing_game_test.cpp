@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,20 +102,81 @@ TEST(FishingGame, EachKindOfRoundIsAnsweredInTimeAndTheFishCaught) {
     }
 }
 
-// A deadline the program cannot meet: the fish escapes with the dot, and the
-// program casts again after it.
+// When the game's log says each round started and each fish escaped.
+struct RoundTimes {
+    std::vector<std::uint32_t> starts, escapes;
+};
+RoundTimes roundTimes(const sim::FishingGameLayer& game) {
+    RoundTimes t;
+    for (const std::string& e : game.events()) {
+        unsigned at = 0;
+        int round = 0;
+        char word[16] = {};
+        if (std::sscanf(e.c_str(), "%u round %d", &at, &round) == 2)
+            t.starts.push_back(at);
+        else if (std::sscanf(e.c_str(), "%u %15s", &at, word) == 2 && std::string(word) == "escaped")
+            t.escapes.push_back(at);
+    }
+    return t;
+}
+
+// The first round start after `at`, if any.
+std::optional<std::uint32_t> startAfter(const RoundTimes& t, std::uint32_t at) {
+    for (std::uint32_t s : t.starts)
+        if (s > at) return s;
+    return std::nullopt;
+}
+
+// A deadline the program cannot meet: each fish escapes at its first message
+// while the press that answers it still steers the cursor. The cast after the
+// escape must not fight that press for the cursor: the next round follows at
+// once, every time.
 TEST(FishingGame, AMissedDeadlineLetsTheFishEscapeAndTheNextRoundFollows) {
     test::FishingSession s;
     s.addTeam({sim_texts::kDefaultNames[0]}, RoundKind::Rod);
     s.windows[0].game->setDeadline(1);
-    // Long enough for three escapes whatever the game's draws: a round's
-    // messages and the escape's watch take up to about half a minute.
-    s.runFor(120000);
+    s.runFor(60000);
     s.stop();
+    const std::uint32_t end = s.platform.tickCount();
     const test::SessionVerdict v = test::judge(s.tallies());
     EXPECT_GE(v.missed, 3);
-    EXPECT_GE(v.started, v.missed);
     EXPECT_LE(v.started - v.missed - v.caught, 1);
+    // From the escape: a pass sees the dot (100 ms), the press ends its
+    // steering (550 ms at most) and its click (270 ms), then the cast's
+    // steering and click (820 ms): under two seconds.
+    const RoundTimes t = roundTimes(*s.windows[0].game);
+    ASSERT_FALSE(t.escapes.empty());
+    for (std::uint32_t escaped : t.escapes) {
+        const std::optional<std::uint32_t> next = startAfter(t, escaped);
+        const std::uint32_t gap = (next ? *next : end) - escaped;
+        if (next || end - escaped >= 2000) {
+            EXPECT_LT(gap, 2000u) << "escape at " << escaped << (next ? "" : ", no round after it");
+        }
+    }
+}
+
+// A window that missed goes on fishing at the game's rate. Three fish escape,
+// then the game gives its usual 3 s. A round of this kind takes at most
+// 18.1 s by the game's own timings: the bite (3 s at most), three messages
+// each answered within their 3 s and followed by a pause of at most 1.2 s,
+// and the catch (the find's and the dialog's clicks and the next cast, three
+// steerings and clicks of 820 ms at most). So the two minutes from the first
+// escape hold at least six rounds.
+TEST(FishingGame, AfterMissesAWindowGoesOnFishingAtTheGamesRate) {
+    test::FishingSession s;
+    s.addTeam({sim_texts::kDefaultNames[0]}, RoundKind::Rod);
+    s.windows[0].game->setDeadlineForRounds(3, 1);
+    s.runFor(140000);
+    s.stop();
+    const RoundTimes t = roundTimes(*s.windows[0].game);
+    ASSERT_FALSE(t.escapes.empty());
+    const std::uint32_t from = t.escapes.front();
+    const auto rounds = std::count_if(t.starts.begin(), t.starts.end(),
+                                      [&](std::uint32_t at) { return at > from && at - from <= 120000; });
+    EXPECT_GE(rounds, 6) << "rounds in the two minutes after the first escape";
+    const sim::FishingTally tally = s.windows[0].game->tally();
+    EXPECT_EQ(tally.missed, 3) << "only the rounds given no time are missed";
+    std::printf("after the first escape: %d rounds in two minutes\n", static_cast<int>(rounds));
 }
 
 // A team of three, each worker in its own column, rounds of random kinds. On

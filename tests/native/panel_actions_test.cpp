@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
+#include "sim/world_layers.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
@@ -374,6 +376,81 @@ TEST(OwnSpot, EachColumnCastsOnEitherIdleLookAloneAndNotWhileBusy) {
         EXPECT_EQ(w.castIfOwnSpotIdle(), 1);
         EXPECT_EQ(fishingPanel->casts(), 2);
         host.close(window);
+    }
+}
+
+// A window of a team that fishes, with its fishing panel, its team view and
+// its bag holding one item.
+struct FishingWindow {
+    FakePlatform platform{Size{1920, 1080}};
+    sim::FakeGameHost host{platform};
+    WindowHandle window = host.addGame(Point{0, 0}, "s", "me");
+    ProcessState state;
+    FakeDrawPanel gamePanel;     // the game's own font
+    FakeDrawPanel programPanel;  // the program's drawing panel
+    MessageMasks masks;
+    sim::FishingPanelLayer* fishingPanel = nullptr;
+    sim::ItemBagLayer* bag = nullptr;
+
+    FishingWindow() {
+        sim::GameClient& game = host.game(window);
+        game.addLayer(std::make_unique<sim::TeamViewLayer>(gamePanel, 22, std::vector<std::string>{"me"}, 0));
+        auto f = std::make_unique<sim::FishingPanelLayer>(22);
+        fishingPanel = f.get();
+        game.addLayer(std::move(f));
+        auto boxes = std::make_unique<sim::MessageBoxLayer>();
+        auto b = std::make_unique<sim::ItemBagLayer>(boxes.get());
+        bag = b.get();
+        bag->setItem(1, 1);
+        game.addLayer(std::move(b));
+        game.addLayer(std::move(boxes));
+        state.cursorSignature.set(kSignature);
+        test::addDrivenWindow(state, window, platform.dcOf(window));
+        platform.sleep(20);
+    }
+};
+
+// A hover parks the cursor on a button so that the press that follows is one
+// click where the cursor stands. Once the worker has moved the cursor itself
+// (the panel opened by aligning it, the bag's item used), that press must
+// steer again: a click where the cursor now stands changes nothing.
+TEST(ParkedCursor, APressAfterTheWorkerMovedTheCursorSteersAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(FishingWindow&)> before;
+        std::function<void(FishingWorker&)> move;
+    } cases[] = {
+        {"the closed panel opened by aligning it", [](FishingWindow& f) { f.fishingPanel->setOpen(false); },
+         [](FishingWorker& w) { EXPECT_EQ(w.locateOwnColumn(), 1); }},
+        {"the bag's item used", [](FishingWindow&) {}, [](FishingWorker& w) { EXPECT_EQ(w.useItemFromBag(), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FishingWindow f;
+        f.state.run = std::make_unique<AutomationRun>(f.platform);
+        FishingWorker w(WorkerContext{f.platform, f.state, f.masks, f.programPanel});
+        w.gameWindow = f.window;
+        w.gameDc = f.platform.dcOf(f.window);
+        w.workerIndex = 1;
+        w.panelTop = 22;
+        w.viewTop = 22;
+        w.toggleAState = 1;
+        w.toggleBState = 3;
+        w.selectorState = 5;
+        auto& counter = f.state.actionDoneCounters.at(1);
+        const auto settle = [&](std::int32_t n) {
+            for (int k = 0; k < 200 && counter.load() < n; ++k) f.platform.sleep(50);
+        };
+        w.hoverActionButton(6);  // parked on the selector's middle button
+        settle(1);
+        c.before(f);
+        c.move(w);
+        EXPECT_EQ(w.hoveredType, 0);
+        w.pressActionButton(6);
+        settle(2);
+        f.state.run->stop();
+        EXPECT_EQ(counter.load(), 2);
+        EXPECT_EQ(f.fishingPanel->selector(), 6) << "the press reached the middle button";
     }
 }
 

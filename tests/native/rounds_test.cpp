@@ -21,6 +21,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
 #include "sim/recognition_layers.h"
+#include "tests/support/bounded_worker.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
@@ -75,8 +76,6 @@ public:
     std::vector<Screen> screens;
     std::size_t passes = 0;
     std::vector<std::string> log;
-    // At each cast: whether every requested action had been carried out.
-    std::vector<bool> castWithNothingPending;
 
     void pressActionButton(PanelStateType type) override {
         log.push_back("press " + std::to_string(type));
@@ -91,8 +90,6 @@ public:
     }
     void castRod() override {
         log.push_back("cast");
-        const auto& order = context().state.actionOrders.at(1);
-        castWithNothingPending.push_back(order.serving.load() == order.nextTicket.load());
         if (!recordOnly) FishingWorker::castRod();
     }
     std::int32_t syncTeam() override {
@@ -479,33 +476,62 @@ TEST_F(RoundsFixture, FastReelingAddsItsPressesAndHovers) {
     }
 }
 
-TEST_F(RoundsFixture, FinishRoundWaitsForTheWindowsPendingActionsOnly) {
-    state.run = std::make_unique<AutomationRun>(platform);
+// Every way out of a round steers the cursor (the cast, the dialog's click),
+// and the round's last press may still be steering on its click thread when
+// the way out comes: the worker waits for it, so the press lands on its
+// button before the worker takes the cursor.
+TEST_F(RoundsFixture, TheRoundsPressesLandBeforeTheWorkerSteers) {
     struct Case {
         const char* name;
-        bool pendingHover;
-        std::int32_t counted;
+        Handler handler;
+        std::vector<Screen> screens;
+        std::vector<std::string> panel;  // what the simulated panel saw, in order
     } cases[] = {
-        {"a hover still steering holds the cast back", true, 3},
-        {"two counted actions and nothing pending go on at once", false, 2},
+        {"the dot in a phase", &FishingWorker::roundAfterRod, {Screen{.dot = true}}, {"toggle A 2", "cast"}},
+        {"钩 in a phase", &FishingWorker::roundAfterRod, {l4({{1, MC::Hook}})}, {"toggle A 2", "cast"}},
+        {"the result dialog in a phase",
+         &FishingWorker::roundAfterRod,
+         {Screen{.resultDialog = true}},
+         {"toggle A 2", "cast"}},
+        {"the dot after the odd fish's answer",
+         &FishingWorker::roundAfterOddFish,
+         {kBelowFloat, Screen{.dot = true}},
+         {"toggle A 2", "cast"}},
+        {"finishRound's cast",
+         &FishingWorker::roundAfterStillWater,
+         {kFishRod, Screen{.dot = true}},
+         {"toggle B 4", "cast", "cast"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        state.run = std::make_unique<AutomationRun>(platform);
+        fishingPanel->setToggles(1, 3);
+        platform.sleep(20);
+        const std::size_t seen = fishingPanel->events().size();
         auto w = worker();
+        w->recordOnly = false;
         w->fakeFinish = false;
-        w->screens = {Screen{.dot = true}};
-        state.actionDoneCounters.at(1).store(c.counted);
-        if (c.pendingHover) w->FishingWorker::hoverActionButton(7);  // a click thread steers
-        const std::uint32_t before = platform.tickCount();
-        EXPECT_EQ(w->finishRound(), 1);
-        ASSERT_FALSE(w->castWithNothingPending.empty());
-        EXPECT_TRUE(w->castWithNothingPending[0]);
-        if (!c.pendingHover) {
-            EXPECT_LT(platform.tickCount() - before, 1000u);
-        }
-        EXPECT_EQ(w->log, (std::vector<std::string>{"cast", "cast"})) << "the round's cast, then the dot's";
+        w->screens = c.screens;
+        std::int32_t result = 0;
+        const bool ended = test::runBounded(
+            platform, *state.run, 1, [&] { result = ((*w).*c.handler)(); }, 30000);
+        EXPECT_TRUE(ended) << "the round never ended";
+        if (!ended) continue;
+        EXPECT_EQ(result, 1);
+        const auto events = fishingPanel->events();
+        EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<std::ptrdiff_t>(seen), events.end()), c.panel);
     }
-    state.run->stop();
+}
+
+TEST_F(RoundsFixture, FinishRoundGoesOnWithoutThreeCountedActionsWhenNothingIsPending) {
+    auto w = worker();
+    w->fakeFinish = false;
+    w->screens = {Screen{.dot = true}};
+    state.actionDoneCounters.at(1).store(2);
+    const std::uint32_t before = platform.tickCount();
+    EXPECT_EQ(w->finishRound(), 1);
+    EXPECT_LT(platform.tickCount() - before, 1000u);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"cast", "cast"})) << "the round's cast, then the dot's";
 }
 
 TEST_F(RoundsFixture, FinishRoundWatchesFiftyPassesForItsOutcome) {

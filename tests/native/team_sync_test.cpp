@@ -17,6 +17,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/recognition_layers.h"
 #include "sim/world_layers.h"
+#include "tests/support/bounded_worker.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
@@ -142,6 +143,36 @@ TEST_F(TeamFixture, TheLeadersRegroupClicksAimFromTheViewsTop) {
     EXPECT_LE(std::abs(downs[0].cursor.y - 7), 3);
     EXPECT_LE(std::abs(downs[1].cursor.x - 271), 15);
     EXPECT_LE(std::abs(downs[1].cursor.y - 290), 6);
+}
+
+// A regroup can end a round while the round's press still steers on its
+// click thread: the press lands on its button first, then the regroup's clicks.
+TEST_F(TeamFixture, ARegroupThatEndsARoundLetsItsPressLandFirst) {
+    state.teamTitleList.at(2).clear();
+    worker->teamIndex = 1;
+    worker->columnX = 12;
+    worker->fishingMapId = 9;
+    worker->panelTop = 22;
+    worker->toggleAState = 1;
+    state.run = std::make_unique<AutomationRun>(platform);
+    std::int32_t result = 0;
+    EXPECT_TRUE(test::runBounded(
+        platform, *state.run, 1,
+        [&] {
+            worker->pressActionButton(2);  // toggle A, on a click thread
+            result = worker->syncTeam();
+        },
+        30000))
+        << "the regroup never ended";
+    EXPECT_EQ(result, 1);
+    const auto downs = journal(0x201);
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_LE(std::abs(downs[0].cursor.x - 600), 3);
+    EXPECT_LE(std::abs(downs[0].cursor.y - (22 + 58)), 6);
+    EXPECT_LE(std::abs(downs[1].cursor.x - (600 + 23)), 3);
+    EXPECT_LE(std::abs(downs[1].cursor.y - 7), 3);
+    EXPECT_LE(std::abs(downs[2].cursor.x - 271), 15);
+    EXPECT_LE(std::abs(downs[2].cursor.y - 290), 6);
 }
 
 TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
