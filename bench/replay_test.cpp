@@ -35,11 +35,11 @@ struct Record {
 };
 
 std::string describe(const sim::FishingTally& t) {
-    std::string out = "started " + std::to_string(t.started) + " answered " + std::to_string(t.answered) +
-                      " missed " + std::to_string(t.missed) + " caught " + std::to_string(t.caught) + " reactions";
+    std::string out = "started " + std::to_string(t.started) + " answered " + std::to_string(t.answered) + " missed " +
+                      std::to_string(t.missed) + " caught " + std::to_string(t.caught) + " reactions";
     for (std::uint32_t r : t.reactionsMs) out += " " + std::to_string(r);
-    out += " visits " + std::to_string(t.buyerVisits.size()) + " helps " + std::to_string(t.helps.size()) +
-           " calls " + std::to_string(t.regroupCalls) + "/" + std::to_string(t.regroupsAnswered) + "\n";
+    out += " visits " + std::to_string(t.buyerVisits.size()) + " helps " + std::to_string(t.helps.size()) + " calls " +
+           std::to_string(t.regroupCalls) + "/" + std::to_string(t.regroupsAnswered) + "\n";
     return out;
 }
 

@@ -14,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -27,6 +26,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation/fishing_worker.h"

@@ -95,13 +95,13 @@ private:
     std::uint64_t now_;
     std::uint64_t nextSeq_ = 1;
     std::uint64_t sleeps_ = 0;
-    int actors_ = 0;                      // started threads alive, plus registered guests
-    std::shared_ptr<Actor> holder_;       // the actor whose turn it is
-    bool stepping_ = false;               // a thread moves the clock and steps the frames
+    int actors_ = 0;                 // started threads alive, plus registered guests
+    std::shared_ptr<Actor> holder_;  // the actor whose turn it is
+    bool stepping_ = false;          // a thread moves the clock and steps the frames
     std::deque<std::shared_ptr<Actor>> ready_;
     std::map<Key, std::shared_ptr<Actor>> sleepers_;
     std::map<std::thread::id, std::shared_ptr<Actor>> started_;  // alive started threads
-    std::condition_variable idle_;        // a lone stepper has finished
+    std::condition_variable idle_;                               // a lone stepper has finished
 
     friend struct GuestRecord;
 };

@@ -26,8 +26,8 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         Window* w = &windows_.emplace_back();
         if (const char* dir = std::getenv("FR_JOURNAL_DIR"))
-            w->file.reset(std::fopen((std::string(dir) + "/window-" + std::to_string(windows_.size()) + ".txt").c_str(),
-                                     "w"));
+            w->file.reset(
+                std::fopen((std::string(dir) + "/window-" + std::to_string(windows_.size()) + ".txt").c_str(), "w"));
         return [w](const std::string& line) {
             std::lock_guard<std::mutex> hold(w->mutex);
             w->hash = fnv(w->hash, line);
