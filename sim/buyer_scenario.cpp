@@ -262,9 +262,19 @@ void openBuyerDialog(const VisitLayers& layers, const BuyerVisit& visit, std::fu
     layers.glyphs->add(look.firstGlyph, nameGlyph(name[0]), look.colour);
     if (name.size() > 1) layers.glyphs->add(look.secondGlyph, nameGlyph(name[1]), look.colour);
     // The dialog's text goes with the dialog; option 2 brings the panel.
-    layers.dialog->setOnChosen([layers, visit, clicks = look.itemClicks, chosen](int option) {
+    layers.dialog->setOnChosen([layers, visit, clicks = look.itemClicks, chosen](int option, std::uint32_t now) {
         layers.glyphs->clear();
-        if (option == 2 && visit.panelOpens) layers.panel->openForBuyer(clicks, visit.salesWanted);
+        if (option == 2 && visit.panelOpens) {
+            layers.panel->openForBuyer(clicks, visit.salesWanted, now + visit.panelAfterMs, visit.closesAfterMs);
+            layers.panel->setOnClosedAfterSale(nullptr);
+            if (visit.speaksAgainAfterMs) {
+                layers.panel->setOnClosedAfterSale([layers, after = *visit.speaksAgainAfterMs](std::uint32_t closed) {
+                    // Its last words: any option closes them, and nothing follows.
+                    layers.dialog->setOnChosen(nullptr);
+                    layers.dialog->openAt({kBuyerDialogOptions, kBuyerLowestMarkerY, 0, true}, closed + after);
+                });
+            }
+        }
         if (chosen) chosen(option);
     });
     layers.dialog->open({kBuyerDialogOptions, kBuyerLowestMarkerY, 0, true});

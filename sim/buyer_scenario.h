@@ -62,6 +62,13 @@ struct BuyerVisit {
     int fish = 1;
     bool panelOpens = true;  // option 2 opens the selling panel
     int salesWanted = 1;     // the panel closes after this many sales
+    // How long the game takes: from option 2's button going down to the
+    // panel, and from the button of the last sale to the panel's closing.
+    std::uint32_t panelAfterMs = 1000;
+    std::uint32_t closesAfterMs = 300;
+    // The buyer speaks once more this long after its panel has closed (its
+    // dialog again, answered by any option); without it, it says nothing.
+    std::optional<std::uint32_t> speaksAgainAfterMs = std::nullopt;
 };
 
 // A buyer comes: its line on (columnX, line), its dialog (option 1 declines,
@@ -70,11 +77,13 @@ void startBuyerVisit(const VisitLayers& layers, int columnX, int line, const Buy
 
 // The buyer's dialog and the fish's name alone, for a game that writes the
 // visitor's line itself; chosen (if any) is told of the option taken, after
-// the game's own reaction, with the dialog's lock held.
+// the game's own reaction, with the dialog's lock held. The panel that option
+// 2 opens counts as shown (SellingPanelLayer::shownOrOpening) from the click.
 void openBuyerDialog(const VisitLayers& layers, const BuyerVisit& visit, std::function<void(int)> chosen = nullptr);
 
 // The sea visitor comes: its line and a dialog without option markers but
-// for the lone marker pixel, if any; then the follow-up dialogs, in order.
+// for the lone marker pixel, if any (a click within that marker's option box
+// answers it); then the follow-up dialogs, in order.
 void startSeaVisit(const VisitLayers& layers, int columnX, int line, std::optional<Point> marker,
                    std::vector<std::optional<Point>> followUpMarkers = {});
 

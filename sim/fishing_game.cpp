@@ -316,7 +316,7 @@ void FishingGameLayer::stepInterruption(std::uint32_t now) {
             const int option = chosen_.load();
             if (option < 0) return;
             if (option == 2) {
-                if (visit_->panel->shown()) return;  // the sale is under way
+                if (visit_->panel->shownOrOpening()) return;  // the sale is under way
                 const std::vector<int> items = visit_->panel->items();
                 const auto left = static_cast<std::size_t>(std::count(items.begin(), items.end(), v.fish - 1));
                 v.outcome = left + 1 == itemsBefore_ ? FishingTally::Sale::Sold : FishingTally::Sale::ClosedUnsold;

@@ -193,6 +193,31 @@ inline constexpr ColorRef kDialogMark = bgr(72, 36, 8);
 // one first.
 inline constexpr ColorRef kOptionMarker = bgr(0, 0, 248);
 inline constexpr int kOptionPitch = 16;
+// An option takes a click only within this box: around x 84 and the row 6
+// pixels above its marker's lowest row, edges included. Between two options'
+// boxes a click takes none.
+inline constexpr int kOptionTextX = 84;
+inline constexpr int kOptionAboveMarker = 6;
+inline constexpr int kOptionHalfWidth = 11;
+inline constexpr int kOptionHalfHeight = 4;
+
+// --- The sea visitor's dialog -------------------------------------------------
+// It shows one red pixel beside its one option, at one of three places; the
+// option takes a click only within its own rectangle (edges included).
+struct SeaOptionLook {
+    Point marker;
+    int left, top, right, bottom;
+};
+inline constexpr std::array<SeaOptionLook, 3> kSeaOptions{{
+    {{73, 320}, 76, 322, 162, 330},
+    {{74, 276}, 77, 274, 147, 282},
+    {{77, 278}, 76, 274, 176, 282},
+}};
+inline constexpr const SeaOptionLook* seaOption(Point marker) {
+    for (const SeaOptionLook& o : kSeaOptions)
+        if (o.marker == marker) return &o;
+    return nullptr;
+}
 
 // --- Selling panel (with its title strip at the usual place) ---------------
 inline constexpr Point kPanelAnchor{251, 117};  // the title strip's first pixel
@@ -207,6 +232,12 @@ inline constexpr Point kSaleControlHigh{188, 325};
 inline constexpr std::array<Point, 2> kSaleControlTest{{{84, 373}, {88, 373}}};
 inline constexpr ColorRef kSaleControlTestColour = bgr(240, 248, 240);
 inline constexpr Point kSaleConfirm{250, 357};
+// How far from its centre each control takes a click (edges included); an
+// item takes one this far from its picture's top-left pixel.
+inline constexpr int kPanelCloseHalf = 3;
+inline constexpr Point kSaleControlHalf{20, 4};
+inline constexpr Point kSaleConfirmHalf{15, 4};
+inline constexpr Point kItemHalf{15, 5};
 
 // --- The game's message boxes -----------------------------------------------
 inline constexpr ColorRef kMessageBoxBorder = bgr(248, 252, 248);

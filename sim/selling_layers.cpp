@@ -14,17 +14,21 @@ constexpr int kSellingMap = 1;  // 长安城
 constexpr int kVkH = 0x48;
 
 // The buyer's place on the map, and its figure relative to the screen point
-// of that place: a narrow figure whose middle lies 3 pixels right of it.
+// of that place: a narrow figure whose middle lies 3 pixels right of it, so a
+// click 2 pixels off that middle misses it.
 constexpr Point kBuyerMapPoint{447, 169};
-constexpr Rect kFigureRelative{1, -4, 6, 5};
+constexpr Rect kFigureRelative{2, -1, 5, 2};
 constexpr ColorRef kFigureColour = bgr(30, 90, 170);
 constexpr Point kCharacterScreen{320, 240};
 constexpr int kPixelsPerMapUnit = 20;
 
-// Its dialog: six options; the fifth from the lowest opens its window.
+// Its dialog: six options; the fifth from the lowest opens its window. The
+// markers light only while the cursor rests on the dialog's text line, x 76
+// to 162 and y 306 to 314.
 constexpr int kBuyerOptions = 6;
 constexpr int kBuyerLowestMarkerY = 366;
 constexpr int kWindowOption = 5;
+constexpr Rect kDialogTextLine{76, 306, 163, 315};
 
 // Its window (right and bottom exclusive).
 constexpr Rect kWindowRect{180, 95, 460, 380};
@@ -44,7 +48,8 @@ bool inside(Point p, const Rect& r) {
 
 // --- FishBuyerLayer -----------------------------------------------------------
 
-FishBuyerLayer::FishBuyerLayer(WalkingLayer& walker, OptionDialogLayer& dialogs) : walker_(walker), dialogs_(dialogs) {}
+FishBuyerLayer::FishBuyerLayer(WalkingLayer& walker, OptionDialogLayer& dialogs, std::uint32_t dialogAfterMs)
+    : walker_(walker), dialogs_(dialogs), dialogAfterMs_(dialogAfterMs) {}
 
 void FishBuyerLayer::setDialogOpens(bool opens) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -75,7 +80,7 @@ bool FishBuyerLayer::step(ClientState& state) {
     return ChangingLayer::step(state) || moved;
 }
 
-bool FishBuyerLayer::mouse(ClientState&, const MouseInput& input) {
+bool FishBuyerLayer::mouse(ClientState& state, const MouseInput& input) {
     if (input.action != MouseAction::LeftDown) return false;
     const Point at = walker_.position();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -88,7 +93,8 @@ bool FishBuyerLayer::mouse(ClientState&, const MouseInput& input) {
     OptionDialogLayer::Dialog d;
     d.options = kBuyerOptions;
     d.lowestMarkerY = kBuyerLowestMarkerY;
-    dialogs_.open(d);
+    d.markersLitIn = kDialogTextLine;
+    dialogs_.openAt(d, state.now + dialogAfterMs_);
     return true;
 }
 
@@ -111,14 +117,25 @@ bool FishBuyerLayer::key(ClientState&, const KeyInput& input) {
 
 // --- BuyerWindowLayer ---------------------------------------------------------
 
-BuyerWindowLayer::BuyerWindowLayer(SellingPanelLayer& panel, Point panelOpensAt)
-    : panel_(panel), panelOpensAt_(panelOpensAt) {}
+BuyerWindowLayer::BuyerWindowLayer(SellingPanelLayer& panel, Point panelOpensAt, std::uint32_t panelAfterMs)
+    : panel_(panel), panelOpensAt_(panelOpensAt), panelAfterMs_(panelAfterMs) {}
 
-void BuyerWindowLayer::open() {
+void BuyerWindowLayer::openAt(std::uint32_t at) {
     std::lock_guard<std::mutex> lock(mutex_);
-    shown_ = true;
-    log("opened");
-    changed();
+    showAt_ = at;
+}
+
+bool BuyerWindowLayer::step(ClientState& state) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (showAt_ && static_cast<std::int32_t>(state.now - *showAt_) >= 0) {
+            showAt_.reset();
+            shown_ = true;
+            log("opened");
+            changed();
+        }
+    }
+    return ChangingLayer::step(state);
 }
 
 bool BuyerWindowLayer::shown() const {
@@ -135,7 +152,7 @@ void BuyerWindowLayer::draw(Canvas& canvas, const ClientState&) const {
     canvas.fill(kOpenerButton.left, kOpenerButton.top, kOpenerButton.right, kOpenerButton.bottom, kOpenerColour);
 }
 
-bool BuyerWindowLayer::mouse(ClientState&, const MouseInput& input) {
+bool BuyerWindowLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!shown_ || !inside(input.at, kWindowRect)) return false;
     if (input.action != MouseAction::LeftDown) return true;
@@ -145,7 +162,9 @@ bool BuyerWindowLayer::mouse(ClientState&, const MouseInput& input) {
         changed();
     } else if (inside(input.at, kOpenerButton)) {
         log("opener");
-        panel_.openAt(panelOpensAt_);
+        if (!panel_.shownOrOpening()) panel_.openAt(panelOpensAt_, state.now + panelAfterMs_);
+    } else {
+        log("click at (" + std::to_string(input.at.x) + "," + std::to_string(input.at.y) + ")");
     }
     return true;
 }
@@ -163,16 +182,16 @@ SellingLayers addSellingLayers(GameClient& game, const SellingScene& scene) {
     auto display = std::make_unique<MapLayer>(kSellingMap, 1, CoordinateStyle::A, scene.start);
     auto walker = std::make_unique<WalkingLayer>(*display, scene.start);
     auto dialog = std::make_unique<OptionDialogLayer>();
-    auto buyer = std::make_unique<FishBuyerLayer>(*walker, *dialog);
+    auto buyer = std::make_unique<FishBuyerLayer>(*walker, *dialog, scene.dialogAfterMs);
     buyer->setDialogOpens(scene.dialogOpens);
     auto panel = std::make_unique<SellingPanelLayer>(look::kPanelAnchor, true, sellingPictures());
     panel->setItems(scene.items);
     panel->close();
-    auto window = std::make_unique<BuyerWindowLayer>(*panel, scene.panelOpensAt);
+    auto window = std::make_unique<BuyerWindowLayer>(*panel, scene.panelOpensAt, scene.panelAfterMs);
     auto overlay = std::make_unique<MapOverlayLayer>(kSellingMap, walker.get());
     BuyerWindowLayer* w = window.get();
-    dialog->setOnChosen([w](int option) {
-        if (option == kWindowOption) w->open();
+    dialog->setOnChosen([w, after = scene.windowAfterMs](int option, std::uint32_t now) {
+        if (option == kWindowOption) w->openAt(now + after);
     });
     const SellingLayers layers{display.get(), walker.get(), overlay.get(), buyer.get(),
                                window.get(),  panel.get(),  dialog.get()};

@@ -233,10 +233,30 @@ bool MapOverlayLayer::key(ClientState&, const KeyInput& input) {
 
 // --- OptionDialogLayer --------------------------------------------------------
 
+namespace {
+
+constexpr Rect kDialogRect{60, 230, 420, 396};
+
+bool due(std::uint32_t now, std::uint32_t at) {
+    return static_cast<std::int32_t>(now - at) >= 0;
+}
+
+bool inSeaOption(Point p, const look::SeaOptionLook& o) {
+    return p.x >= o.left && p.x <= o.right && p.y >= o.top && p.y <= o.bottom;
+}
+
+}  // namespace
+
 void OptionDialogLayer::open(Dialog dialog) {
     std::lock_guard<std::mutex> lock(mutex_);
     dialog_ = dialog;
+    coming_.reset();
     changed();
+}
+
+void OptionDialogLayer::openAt(Dialog dialog, std::uint32_t at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    coming_.emplace(dialog, at);
 }
 
 void OptionDialogLayer::queueFollowUp(Dialog dialog) {
@@ -244,7 +264,7 @@ void OptionDialogLayer::queueFollowUp(Dialog dialog) {
     followUps_.push_back(dialog);
 }
 
-void OptionDialogLayer::setOnChosen(std::function<void(int)> onChosen) {
+void OptionDialogLayer::setOnChosen(std::function<void(int, std::uint32_t)> onChosen) {
     std::lock_guard<std::mutex> lock(mutex_);
     onChosen_ = std::move(onChosen);
 }
@@ -259,18 +279,29 @@ bool OptionDialogLayer::shown() const {
     return dialog_.has_value();
 }
 
-namespace {
-constexpr Rect kDialogRect{60, 230, 420, 396};
+bool OptionDialogLayer::step(ClientState& state) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (coming_ && due(state.now, coming_->second)) {
+            dialog_ = coming_->first;
+            coming_.reset();
+            changed();
+        }
+    }
+    return ChangingLayer::step(state);
 }
 
-void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
+void OptionDialogLayer::draw(Canvas& canvas, const ClientState& state) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dialog_) return;
     canvas.fill(kDialogRect.left, kDialogRect.top, kDialogRect.right, kDialogRect.bottom, kOptionDialogGround);
     const int left = dialog_->markLeft ? look::kDialogMarkLefts[0] : look::kDialogMarkLefts[1];
     for (int i = 0; i < 3; ++i)
         canvas.set(left + look::kDialogMarkSpacing * i, look::kDialogMarkRow, look::kDialogMark);
-    for (int j = 0; j < dialog_->options; ++j) {
+    // The client redraws on every move of the cursor, so markers that light
+    // under it come and go with it.
+    const bool lit = !dialog_->markersLitIn || inside(state.cursor, *dialog_->markersLitIn);
+    for (int j = 0; lit && j < dialog_->options; ++j) {
         const int y = dialog_->lowestMarkerY - look::kOptionPitch * j;
         canvas.fill(75, y - 1, 78, y + 1, look::kOptionMarker);
     }
@@ -280,20 +311,28 @@ void OptionDialogLayer::draw(Canvas& canvas, const ClientState&) const {
             canvas.set(px.at.x, px.at.y, px.colour);
 }
 
-bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
+bool OptionDialogLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!dialog_ || !inside(input.at, kDialogRect)) return false;
     if (input.action != MouseAction::LeftDown) return true;
     int chosen = 0;
+    std::string taken;
     if (dialog_->routePair != 0) {
         if (within(input.at, look::kRouteAnswerCentre, look::kRouteAnswerHalfWidth, look::kRouteAnswerHalfHeight))
             chosen = 1;
+    } else if (dialog_->loneMarker) {
+        const look::SeaOptionLook* option = look::seaOption(*dialog_->loneMarker);
+        if (option != nullptr && inSeaOption(input.at, *option)) {
+            chosen = 1;
+            taken = "option at marker " + point(*dialog_->loneMarker);
+        }
     } else if (dialog_->options == 0) {
         chosen = -1;
     } else {
         for (int j = 0; j < dialog_->options; ++j) {
-            const int y = dialog_->lowestMarkerY - 6 - look::kOptionPitch * j;
-            if (input.at.x >= 70 && input.at.x < 200 && std::abs(input.at.y - y) <= 7) chosen = j + 1;
+            const Point centre{look::kOptionTextX,
+                               dialog_->lowestMarkerY - look::kOptionAboveMarker - look::kOptionPitch * j};
+            if (within(input.at, centre, look::kOptionHalfWidth, look::kOptionHalfHeight)) chosen = j + 1;
         }
     }
     if (chosen == 0) {
@@ -305,7 +344,8 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
         log("click ignored at " + point(input.at));
         return true;
     }
-    log(chosen > 0 ? "option " + std::to_string(chosen) : std::string("closed without option"));
+    if (taken.empty()) taken = chosen > 0 ? "option " + std::to_string(chosen) : std::string("closed without option");
+    log(taken);
     const bool routeAnswered = dialog_->routePair != 0;
     dialog_.reset();
     if (!followUps_.empty()) {
@@ -314,7 +354,7 @@ bool OptionDialogLayer::mouse(ClientState&, const MouseInput& input) {
         log("follow-up dialog");
     }
     changed();
-    if (onChosen_) onChosen_(std::max(chosen, 0));
+    if (onChosen_) onChosen_(std::max(chosen, 0), state.now);
     if (routeAnswered && onRouteAnswered_) onRouteAnswered_();
     return true;
 }
@@ -467,33 +507,73 @@ bool SellingPanelLayer::shown() const {
     return shown_;
 }
 
+bool SellingPanelLayer::shownOrOpening() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_ || showAt_.has_value();
+}
+
 void SellingPanelLayer::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = false;
+    showAt_.reset();
+    closeAt_.reset();
     changed();
 }
 
-void SellingPanelLayer::openForBuyer(int itemClicks, int salesWanted) {
+void SellingPanelLayer::openForBuyer(int itemClicks, int salesWanted, std::uint32_t shownFrom,
+                                     std::uint32_t closesAfterMs) {
     std::lock_guard<std::mutex> lock(mutex_);
-    shown_ = true;
+    shown_ = false;
+    showAt_ = shownFrom;
+    closeAt_.reset();
     buyerClicks_ = std::max(itemClicks, 1);
     salesWanted_ = salesWanted;
+    closesAfterMs_ = closesAfterMs;
     selected_.reset();
     clicks_ = 0;
-    log("opened for the buyer");
     changed();
 }
 
-void SellingPanelLayer::openAt(Point titleAt) {
+void SellingPanelLayer::setOnClosedAfterSale(std::function<void(std::uint32_t)> onClosed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    shown_ = true;
+    onClosedAfterSale_ = std::move(onClosed);
+}
+
+void SellingPanelLayer::openAt(Point titleAt, std::uint32_t shownFrom) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = false;
+    showAt_ = shownFrom;
+    closeAt_.reset();
     at_ = titleAt;
     buyerClicks_ = 0;
     selected_.reset();
     armed_ = false;
     grab_.reset();
-    log("opened at " + point(at_));
     changed();
+}
+
+bool SellingPanelLayer::step(ClientState& state) {
+    std::function<void(std::uint32_t)> closedAfterSale;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (showAt_ && due(state.now, *showAt_)) {
+            showAt_.reset();
+            shown_ = true;
+            log(buyerClicks_ > 0 ? std::string("opened for the buyer") : "opened at " + point(at_));
+            changed();
+        }
+        if (closeAt_ && due(state.now, *closeAt_)) {
+            closeAt_.reset();
+            shown_ = false;
+            buyerClicks_ = 0;
+            log("closed after the sale");
+            closedAfterSale = onClosedAfterSale_;
+            changed();
+        }
+    }
+    // Outside the panel's lock: the game's next step may open a dialog.
+    if (closedAfterSale) closedAfterSale(state.now);
+    return ChangingLayer::step(state);
 }
 
 Point SellingPanelLayer::titleAt() const {
@@ -533,7 +613,7 @@ void SellingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
     }
 }
 
-bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
+bool SellingPanelLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!shown_) return false;
     const Point o = offset();
@@ -550,9 +630,10 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
                      at_.y + kPanelRelative.bottom};
     if (!inside(input.at, panel)) return false;
     if (input.action != MouseAction::LeftDown) return true;
-    if (within(rel, look::kPanelClosePoint, 4, 4)) {
+    if (within(rel, look::kPanelClosePoint, look::kPanelCloseHalf, look::kPanelCloseHalf)) {
         shown_ = false;
         buyerClicks_ = 0;
+        closeAt_.reset();
         log("closed");
         changed();
         return true;
@@ -565,7 +646,7 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
     }
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Point c = cellAt(static_cast<int>(i));
-        if (rel.x >= c.x - 4 && rel.x < c.x + 40 && rel.y >= c.y - 4 && rel.y < c.y + 40) {
+        if (within(rel, c, look::kItemHalf.x, look::kItemHalf.y)) {
             if (buyerClicks_ > 0) {
                 clicks_ = selected_ == static_cast<int>(i) ? clicks_ + 1 : 1;
                 selected_ = static_cast<int>(i);
@@ -578,16 +659,17 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
             return true;
         }
     }
-    if (buyerClicks_ > 0 && within(rel, controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh, 20, 4)) {
-        if (selected_ && *selected_ < static_cast<int>(items_.size()) && clicks_ >= buyerClicks_) {
+    const Point control = controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh;
+    const bool onControl = within(rel, control, look::kSaleControlHalf.x, look::kSaleControlHalf.y);
+    if (buyerClicks_ > 0 && onControl) {
+        if (closeAt_) {
+            log("sale control while closing");
+        } else if (selected_ && *selected_ < static_cast<int>(items_.size()) && clicks_ >= buyerClicks_) {
             log("sold cell " + std::to_string(*selected_) + " picture " +
                 std::to_string(items_[static_cast<std::size_t>(*selected_)]) + " to the buyer");
             items_.erase(items_.begin() + *selected_);
-            if (--salesWanted_ <= 0) {
-                shown_ = false;
-                buyerClicks_ = 0;
-                log("closed after the sale");
-            }
+            // The buyer has all it wanted: the game takes a moment to close the panel.
+            if (--salesWanted_ <= 0) closeAt_ = state.now + closesAfterMs_;
         } else {
             log("sale control after " + std::to_string(clicks_) + " clicks");
         }
@@ -596,12 +678,12 @@ bool SellingPanelLayer::mouse(ClientState&, const MouseInput& input) {
         changed();
         return true;
     }
-    if (within(rel, controlLow_ ? look::kSaleControlLow : look::kSaleControlHigh, 20, 4)) {
+    if (onControl) {
         armed_ = selected_.has_value();
         log(armed_ ? "sale control" : "sale control without item");
         return true;
     }
-    if (within(rel, look::kSaleConfirm, 15, 4)) {
+    if (within(rel, look::kSaleConfirm, look::kSaleConfirmHalf.x, look::kSaleConfirmHalf.y)) {
         if (armed_ && selected_ && *selected_ < static_cast<int>(items_.size())) {
             log("sold cell " + std::to_string(*selected_) + " picture " +
                 std::to_string(items_[static_cast<std::size_t>(*selected_)]));

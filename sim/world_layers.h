@@ -94,8 +94,9 @@ private:
 
 // An NPC option dialog: the dark mark at y 241, a red marker left of each
 // option (the lowest option's marker at lowestMarkerY, the others 16 pixels
-// apart upwards), or none. A click on an option closes it, after
-// clicksIgnored clicks that do nothing; a queued follow-up dialog then opens.
+// apart upwards), or none. A click within an option's box closes it, after
+// clicksIgnored clicks that do nothing; a click beside the boxes takes no
+// option. A queued follow-up dialog then opens.
 class OptionDialogLayer : public WorldLayer {
 public:
     struct Dialog {
@@ -103,30 +104,41 @@ public:
         int lowestMarkerY = 370;
         int clicksIgnored = 0;
         bool markLeft = true;  // the mark at x 80 (else at x 300)
-        // One red pixel of its own, as the sea visitor's dialog shows beside its
-        // option (that dialog has no other markers: any click closes it).
+        // One red pixel of its own, at one of the places the sea visitor's
+        // dialog uses (that dialog has no other markers): only a click within
+        // that option's own box closes it.
         std::optional<Point> loneMarker = std::nullopt;
         // The route NPC's dialog (pair 1 or 2 of its pixels above the dialog,
         // 0 for any other): answered by a click into its answer box.
         int routePair = 0;
+        // The markers light only while the game's cursor stands in this
+        // rectangle (right and bottom exclusive), as the fish buyer's dialog
+        // shows them only while the cursor rests on its text; its options
+        // take clicks all the same.
+        std::optional<Rect> markersLitIn = std::nullopt;
     };
     void open(Dialog dialog);
+    // The dialog shows from fake time `at` on (the game takes until then).
+    void openAt(Dialog dialog, std::uint32_t at);
     void queueFollowUp(Dialog dialog);
     bool shown() const;
-    // Told of each option chosen (0 for a dialog without markers), after the
-    // dialog has closed; the game's reaction to it (a buyer opens its panel).
-    // Called with the dialog's lock held: it must not call back into the dialog.
-    void setOnChosen(std::function<void(int)> onChosen);
+    // Told of each option chosen (0 for a dialog without markers) and the
+    // time, after the dialog has closed; the game's reaction to it (a buyer
+    // opens its panel). Called with the dialog's lock held: it must not call
+    // back into the dialog.
+    void setOnChosen(std::function<void(int option, std::uint32_t now)> onChosen);
     // Told when a route NPC's dialog has been answered and has closed (the
     // team's side of the talk); called with the dialog's lock held, as above.
     void setOnRouteAnswered(std::function<void()> onAnswered);
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
+    bool step(ClientState& state) override;
 
 private:
     std::optional<Dialog> dialog_;
+    std::optional<std::pair<Dialog, std::uint32_t>> coming_;  // and when it shows
     std::deque<Dialog> followUps_;
-    std::function<void(int)> onChosen_;
+    std::function<void(int, std::uint32_t)> onChosen_;
     std::function<void()> onRouteAnswered_;
 };
 
@@ -171,7 +183,8 @@ private:
 
 // The selling panel: title strip at `at`, 4 rows of 5 cells of item pictures
 // (BMP files), two sale controls, the close point. Selling an item removes it
-// and moves every later item one cell up.
+// and moves every later item one cell up. The controls, the close point and
+// each item take a click only within their boxes.
 class SellingPanelLayer : public WorldLayer {
 public:
     static constexpr int kColumns = 5;
@@ -181,19 +194,27 @@ public:
     void setItems(std::vector<int> items);
     std::vector<int> items() const;
     bool shown() const;
+    // Shown, or told to open and not yet shown.
+    bool shownOrOpening() const;
     void close();
-    // Opens the panel for a buyer: an item is sold by itemClicks clicks on it
-    // (or more) followed by the sale control, without the second control; the
-    // panel closes after salesWanted sales and stays open until then.
-    void openForBuyer(int itemClicks, int salesWanted);
-    // Opens the panel with its title strip at titleAt, selling through both
-    // controls (as the fish buyer of the selling map opens it).
-    void openAt(Point titleAt);
+    // Opens the panel for a buyer at fake time shownFrom: an item is sold by
+    // itemClicks clicks on it (or more) followed by the sale control, without
+    // the second control; closesAfterMs after the salesWanted-th sale the
+    // panel closes, and stays open until then.
+    void openForBuyer(int itemClicks, int salesWanted, std::uint32_t shownFrom, std::uint32_t closesAfterMs = 0);
+    // Told (with the time) once the panel has closed after the buyer's last
+    // sale; called without the panel's lock held.
+    void setOnClosedAfterSale(std::function<void(std::uint32_t now)> onClosed);
+    // Opens the panel at fake time shownFrom with its title strip at titleAt,
+    // selling through both controls (as the fish buyer of the selling map
+    // opens it).
+    void openAt(Point titleAt, std::uint32_t shownFrom);
     Point titleAt() const;
     // The top-left pixel of cell i with the panel at its anchor.
     static Point cellAt(int i);
     void draw(Canvas& canvas, const ClientState& state) const override;
     bool mouse(ClientState& state, const MouseInput& input) override;
+    bool step(ClientState& state) override;
 
 private:
     Point offset() const;  // from the anchor to where the panel stands
@@ -203,6 +224,10 @@ private:
     std::vector<std::vector<std::uint8_t>> pictures_;
     std::vector<int> items_;
     bool shown_ = true;
+    std::optional<std::uint32_t> showAt_;   // told to open, shown from then
+    std::optional<std::uint32_t> closeAt_;  // sold out to its buyer, closes then
+    std::uint32_t closesAfterMs_ = 0;
+    std::function<void(std::uint32_t)> onClosedAfterSale_;
     std::optional<Point> grab_;
     std::optional<int> selected_;
     bool armed_ = false;

@@ -15,6 +15,7 @@
 #include "sim/world_layers.h"
 #include "sim/world_scenario.h"
 #include "tests/support/refusing_platform.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -215,6 +216,41 @@ TEST_F(SellingTest, MessageBoxesDuringASaleAreClickedAway) {
     sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
     EXPECT_TRUE(p->items().empty());
     EXPECT_TRUE(boxes->places().empty());
+}
+
+// Every click lands in the game's box even where the game shows its cursor at
+// a corner of the box steered into: an option (11 x 4 around x 84 and the row
+// 6 pixels above its marker), an item (15 x 5 around its picture's top-left
+// pixel), the first sale control low or high (20 x 4), the second (15 x 4)
+// and the close point (3 x 3). A click beside them takes nothing, and the
+// routine would try for ever. The close point lies near the right edge,
+// where the steering's first move goes 40 pixels further in: there a cursor
+// shown 37 or 43 pixels right of the mouse stops at its box's corners.
+TEST_F(SellingTest, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
+    const Point corners[] = {{11, 4},   {-11, -4}, {15, 5},   {-15, -5}, {20, 4},
+                             {-20, -4}, {15, 4},   {-15, -4}, {43, 3},   {37, -3}};
+    for (const Point offset : corners) {
+        for (const bool low : {true, false}) {
+            SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y) + (low ? " low" : " high"));
+            game.setCursorOffset({0, 0});
+            auto* p = panel(kPanelAnchor, low);
+            p->setItems({0, 1, 0});
+            auto* dialog = add(std::make_unique<sim::OptionDialogLayer>());  // above the panel
+            dialog->open({6, 374, 0, true});
+            platform.advance(20);
+            game.setCursorOffset(offset);
+            EXPECT_TRUE(test::finishesWithin(platform, 120000, [&] {
+                EXPECT_EQ(chooseDialogOption(platform, state, window, dc, 5), 1);
+                sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
+                closeAnchoredPanel(platform, state, window, dc);
+            }));
+            EXPECT_EQ(dialog->events(), std::vector<std::string>{"option 5"});
+            EXPECT_EQ(p->events(),
+                      (std::vector<std::string>{"select cell 0", "sale control", "sold cell 0 picture 0",
+                                                "select cell 1", "sale control", "sold cell 1 picture 0", "closed"}));
+            EXPECT_EQ(p->items(), std::vector<int>{1});
+        }
+    }
 }
 
 // --- Message boxes ---------------------------------------------------------

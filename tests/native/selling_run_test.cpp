@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/selling_layers.h"
 #include "tests/support/refusing_platform.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -72,6 +74,18 @@ struct SellingWorld {
     }
 
     void run() { sellFish(WorkerContext{platform, state, masks, drawPanel}, window, dc); }
+    // The run against a game that may never show what it waits for: false
+    // when it is still going after ten minutes of game time.
+    bool runToItsEnd() {
+        return test::finishesWithin(platform, 600000, [this] { run(); });
+    }
+    // Left-button presses whose cursor stood within the box (edges included).
+    std::size_t clicksWithin(Point centre, int halfWidth, int halfHeight) {
+        std::size_t n = 0;
+        for (const auto& e : entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown))
+            n += std::abs(e.cursor.x - centre.x) <= halfWidth && std::abs(e.cursor.y - centre.y) <= halfHeight;
+        return n;
+    }
 
     std::vector<sim::JournalEntry> entries(sim::JournalEntry::Kind kind, std::uint32_t message = 0) {
         std::vector<sim::JournalEntry> out;
@@ -264,21 +278,105 @@ TEST(SellingRun, RowSearchesAndSalesFollowWhatThePanelHolds) {
     }
 }
 
+// A dialog that never comes, or comes after the fiftieth poll, 5.2 s after
+// the click's button went down, is not waited for.
 TEST(SellingRun, WithoutTheBuyersDialogTheRunEndsAfterFiveSecondsHavingOpenedNothing) {
-    sim::SellingScene scene = sceneAt({448, 163}, {0, 1, 2});
-    scene.dialogOpens = false;
-    SellingWorld w(scene);
-    w.run();
-    EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk: no dialog"}));
-    const auto downs = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
-    const auto ups = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonUp);
-    ASSERT_EQ(downs.size(), 1u) << "the click on the buyer, and no other";
-    ASSERT_EQ(ups.size(), 1u);
-    EXPECT_EQ(w.platform.tickCount() - ups[0].time, 120u + 5000u) << "the click's 120 ms, then 50 polls of 100 ms";
-    EXPECT_TRUE(w.layers.dialog->events().empty());
-    EXPECT_TRUE(w.layers.window->events().empty());
-    EXPECT_TRUE(w.layers.panel->events().empty());
-    EXPECT_EQ(w.layers.panel->items(), (std::vector<int>{0, 1, 2}));
+    for (const std::optional<std::uint32_t> dialogAfterMs : {std::optional<std::uint32_t>{}, std::optional(5200u)}) {
+        SCOPED_TRACE(dialogAfterMs ? "after 5.2 s" : "never");
+        sim::SellingScene scene = sceneAt({448, 163}, {0, 1, 2});
+        scene.dialogOpens = dialogAfterMs.has_value();
+        scene.dialogAfterMs = dialogAfterMs.value_or(0);
+        SellingWorld w(scene);
+        w.run();
+        EXPECT_EQ(w.layers.buyer->events(),
+                  (std::vector<std::string>{"Alt+H", "F9", dialogAfterMs ? "talk" : "talk: no dialog"}));
+        const auto downs = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
+        const auto ups = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonUp);
+        ASSERT_EQ(downs.size(), 1u) << "the click on the buyer, and no other";
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(w.platform.tickCount() - ups[0].time, 120u + 5000u) << "the click's 120 ms, then 50 polls of 100 ms";
+        EXPECT_TRUE(w.layers.dialog->events().empty());
+        EXPECT_TRUE(w.layers.window->events().empty());
+        EXPECT_TRUE(w.layers.panel->events().empty());
+        EXPECT_EQ(w.layers.panel->items(), (std::vector<int>{0, 1, 2}));
+    }
+}
+
+// The game takes its time to show the buyer's dialog, window and panel. Each
+// is waited for as long as the run's polls reach: the dialog up to the
+// fiftieth poll after the click on the buyer; the window up to the tenth
+// poll, 250 ms apart, after option 5 (its button goes down at t, the dialog
+// is gone at t + 300, the last poll is at t + 2550), else option 5 is chosen
+// again, which with no dialog left is the click at (300, 313); the panel up
+// to the twentieth poll after the opener, else the opener is clicked again
+// (where the panel, opened meanwhile, now lies).
+TEST(SellingRun, TheBuyersDialogWindowAndPanelAreWaitedForAsLongAsThePollsReach) {
+    struct Case {
+        const char* what;
+        std::uint32_t dialogAfterMs, windowAfterMs, panelAfterMs;
+        std::vector<std::string> window;
+        // The opener and the anchored panel's second sale control share
+        // this place: one click is the sale's.
+        std::size_t clicksAtTheOpener;
+    } cases[] = {
+        {"the dialog 5.1 s after the click", 5100, 600, 500, {"opened", "opener", "closed"}, 2},
+        {"the window at the tenth poll", 1200, 2550, 500, {"opened", "opener", "closed"}, 2},
+        {"the window after the tenth poll", 1200, 2600, 500, {"opened", "click at (300,313)", "opener", "closed"}, 2},
+        {"the panel at the twentieth poll", 1200, 600, 2100, {"opened", "opener", "closed"}, 2},
+        {"the panel after the twentieth poll", 1200, 600, 2200, {"opened", "opener", "closed"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::SellingScene scene = sceneAt({447, 164}, {kOther, 0});
+        scene.dialogAfterMs = c.dialogAfterMs;
+        scene.windowAfterMs = c.windowAfterMs;
+        scene.panelAfterMs = c.panelAfterMs;
+        SellingWorld w(scene);
+        ASSERT_TRUE(w.runToItsEnd());
+        EXPECT_EQ(w.layers.dialog->events(), (std::vector<std::string>{"option 5"}));
+        EXPECT_EQ(w.layers.window->events(), c.window);
+        EXPECT_EQ(w.clicksWithin({250, 357}, 15, 4), c.clicksAtTheOpener);
+        EXPECT_EQ(w.soldPictures(), std::vector<int>{0});
+        EXPECT_FALSE(w.layers.panel->shown());
+    }
+}
+
+// Every click of the run lands in the game's box even where the game shows
+// its cursor at a corner of the box the run steers into: the hover on the
+// buyer's text (43 x 4 around (119, 310)), which lights the dialog's
+// markers; the panel's opener (15 x 4 around (250, 357)); the window's close
+// point (3 x 3 around (442, 105)). The click on the buyer goes to the exact
+// point one step towards it, 3 pixels right; its figure is 3 pixels wide.
+TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
+    struct Case {
+        Point offset;
+        // A cursor shown 43 pixels left of the mouse is beyond the steering's
+        // reach near the right edge (the panel's close point at x 555 starts
+        // 40 pixels further in): that one holds until the panel opens.
+        bool untilThePanel;
+    } cases[] = {
+        {{43, 4}, false}, {{-43, -4}, true}, {{15, 4}, false}, {{-15, -4}, false}, {{3, 3}, false}, {{-3, -3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
+        SellingWorld w(sceneAt({446, 163}, {kOther, 0}));
+        sim::GameClient& game = w.host.game(w.window);
+        game.setCursorOffset(c.offset);
+        std::atomic<bool> panelOpened{false};
+        w.layers.panel->setEventSink([&](const std::string& line) {
+            if (line.rfind("opened", 0) == 0) panelOpened = true;
+        });
+        const int listener = w.platform.onTimeAdvance([&](std::uint32_t) {
+            if (c.untilThePanel && panelOpened) game.setCursorOffset({0, 0});
+        });
+        EXPECT_TRUE(w.runToItsEnd());
+        w.platform.removeTimeListener(listener);
+        EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
+        EXPECT_EQ(w.layers.dialog->events(), (std::vector<std::string>{"option 5"}));
+        EXPECT_EQ(w.layers.window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+        EXPECT_EQ(w.soldPictures(), std::vector<int>{0});
+        EXPECT_FALSE(w.layers.panel->shown());
+    }
 }
 
 // A stop at any step unwinds the run at once: no more fake time passes, and

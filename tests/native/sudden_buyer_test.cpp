@@ -19,6 +19,7 @@
 #include "shell/process_state.h"
 #include "sim/buyer_scenario.h"
 #include "sim/fake_game_host.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -78,7 +79,15 @@ struct BuyerFixture : ::testing::Test {
     std::int32_t visit(const sim::BuyerVisit& v, int line = 1) {
         sim::startBuyerVisit(layers, kColumnX, line, v);
         platform.advance(20);
-        return worker->handleSuddenNpc(line);
+        return answer(line);
+    }
+    // The worker's answer to the visitor on the line; a visit the worker is
+    // still at after two minutes of game time fails the test.
+    std::int32_t answer(int line) {
+        std::int32_t result = -1;
+        EXPECT_TRUE(test::finishesWithin(platform, 120000, [&] { result = worker->handleSuddenNpc(line); }))
+            << "the worker was still at the visitor two minutes later";
+        return result;
     }
     std::vector<sim::JournalEntry> leftDowns() {
         std::vector<sim::JournalEntry> out;
@@ -131,6 +140,7 @@ TEST_F(BuyerFixture, EachBuyerIsReadAtItsPlacesAndTakesTheFishWithItsClicks) {
         worker->hoveredType = 5;
         const std::size_t dialogBefore = layers.dialog->events().size();
         const std::size_t panelBefore = layers.panel->events().size();
+        const std::size_t clicksBefore = leftDowns().size();
         const std::vector<int> items = layers.panel->items();
         const std::size_t cell =
             static_cast<std::size_t>(std::find(items.begin(), items.end(), c.fish - 1) - items.begin());
@@ -149,6 +159,8 @@ TEST_F(BuyerFixture, EachBuyerIsReadAtItsPlacesAndTakesTheFishWithItsClicks) {
         const auto panelEvents = layers.panel->events();
         EXPECT_EQ(std::vector<std::string>(panelEvents.begin() + static_cast<long>(panelBefore), panelEvents.end()),
                   expected);
+        EXPECT_EQ(leftDowns().size() - clicksBefore, static_cast<std::size_t>(c.clicks) + 2)
+            << "option 2, the item's clicks and the sale control, and nothing else";
     }
     EXPECT_EQ(layers.panel->items(), (std::vector<int>{0, 4}));
 }
@@ -174,7 +186,7 @@ TEST_F(BuyerFixture, AFishNotTickedForThisBuyerOrNotReadIsDeclinedWithoutTouchin
         layers.glyphs->add(look.firstGlyph, sim::nameGlyph(c.glyphs[0]), look.colour);
         if (c.glyphs.size() > 1) layers.glyphs->add(look.secondGlyph, sim::nameGlyph(c.glyphs[1]), look.colour);
         platform.advance(20);
-        EXPECT_EQ(worker->handleSuddenNpc(1), 0);
+        EXPECT_EQ(answer(1), 0);
         EXPECT_EQ(layers.dialog->events(), std::vector<std::string>{"option 1"});
         EXPECT_TRUE(layers.panel->events().empty());
         EXPECT_EQ(leftDowns().size(), 1u) << "only the option was clicked";
@@ -195,25 +207,95 @@ TEST_F(BuyerFixture, TheSameFishIsSoldToOneBuyerAndDeclinedToAnother) {
 TEST_F(BuyerFixture, ABuyerWhoWantsMoreGetsTheNextItemAtTheSamePlace) {
     makeGame({5, 5, 0});  // two 沙丁鱼, then a 泥鳅
     tick(0, 6);
-    // The buyer speaks once more after the panel has closed; that is answered with option 1.
-    bool opened = false;
-    bool spoke = false;
-    platform.onTimeAdvance([&](std::uint32_t) {
-        const bool shown = layers.panel->shown();
-        if (opened && !shown && !spoke) {
-            spoke = true;
-            layers.dialog->open({2, 362, 0, true});
-        }
-        opened = opened || shown;
-    });
-    EXPECT_EQ(visit({Visitor::Bear, 6, true, 2}), 1);
-    platform.onTimeAdvance(nullptr);
+    sim::BuyerVisit more{Visitor::Bear, 6, true, 2};
+    more.speaksAgainAfterMs = 500;  // and then answered with option 1
+    EXPECT_EQ(visit(more), 1);
     EXPECT_EQ(layers.dialog->events(), (std::vector<std::string>{"option 2", "option 1"}));
     EXPECT_EQ(
         layers.panel->events(),
         (std::vector<std::string>{"opened for the buyer", "click cell 0", "sold cell 0 picture 5 to the buyer",
                                   "click cell 0", "sold cell 0 picture 5 to the buyer", "closed after the sale"}));
     EXPECT_EQ(layers.panel->items(), std::vector<int>{0});
+}
+
+// The game takes its time: the panel after option 2, its closing after the
+// sale, the buyer's last words after that. The worker waits for each as long
+// as it may take, and not for ever.
+TEST_F(BuyerFixture, ThePanelItsClosingAndTheBuyersLastWordsAreWaitedForAsLongAsTheyMayTake) {
+    struct Case {
+        const char* what;
+        std::uint32_t panelAfterMs, closesAfterMs, speaksAgainAfterMs;
+        std::int32_t sold;
+        std::vector<std::string> dialog, panel;
+        std::size_t clicks;  // option 2, the item, the sale control, option 1
+        bool dialogLeftOpen;
+    } cases[] = {
+        // Option 2's button goes down at t; the dialog is gone at t + 300, the
+        // panel looked for at t + 400 and then every 200 ms, fifteen times.
+        {"the panel at the fifteenth look, the sale, its closing before the look 500 ms after the sale, "
+         "the last words at the thirtieth poll",
+         3200,
+         700,
+         2900,
+         1,
+         {"option 2", "option 1"},
+         {"opened for the buyer", "click cell 0", "sold cell 0 picture 5 to the buyer", "closed after the sale"},
+         4,
+         false},
+        {"the panel after the fifteenth look: not there, closed unsold, the buyer declined",
+         3400,
+         700,
+         2900,
+         0,
+         {"option 2"},
+         {"opened for the buyer", "closed"},
+         3,
+         false},
+        {"the last words after the thirtieth poll are left alone",
+         1000,
+         700,
+         3000,
+         1,
+         {"option 2"},
+         {"opened for the buyer", "click cell 0", "sold cell 0 picture 5 to the buyer", "closed after the sale"},
+         3,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeGame({5, 0});  // a 沙丁鱼, then a 泥鳅
+        tick(0, 6);
+        sim::BuyerVisit v{Visitor::Bear, 6};
+        v.panelAfterMs = c.panelAfterMs;
+        v.closesAfterMs = c.closesAfterMs;
+        v.speaksAgainAfterMs = c.speaksAgainAfterMs;
+        EXPECT_EQ(visit(v), c.sold);
+        platform.advance(1000);  // whatever the game still had to show
+        EXPECT_EQ(layers.dialog->events(), c.dialog);
+        EXPECT_EQ(layers.panel->events(), c.panel);
+        EXPECT_EQ(leftDowns().size(), c.clicks);
+        EXPECT_EQ(layers.dialog->shown(), c.dialogLeftOpen);
+        EXPECT_FALSE(layers.panel->shown());
+    }
+}
+
+// The sale's clicks land in the game's boxes even where the game shows its
+// cursor at a corner of the box the worker steers into: the item's box of
+// 15 x 5 around its picture's top-left pixel, the sale control's of 20 x 4.
+TEST_F(BuyerFixture, TheSaleClicksLandInTheGamesBoxesWithTheCursorAtTheirCorners) {
+    for (const Point offset : {Point{15, 5}, Point{-15, -5}, Point{20, 4}, Point{-20, -4}}) {
+        SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
+        makeGame({1, 6});  // a 河虾, then a 对虾
+        tick(20, 7);
+        host.game(window).setCursorOffset(offset);
+        EXPECT_EQ(visit({Visitor::MinisterServant, 7}), 1);
+        std::vector<std::string> expected{"opened for the buyer"};
+        for (int i = 0; i < 5; ++i) expected.push_back("click cell 1");
+        expected.push_back("sold cell 1 picture 6 to the buyer");
+        expected.push_back("closed after the sale");
+        EXPECT_EQ(layers.panel->events(), expected);
+        EXPECT_EQ(layers.panel->items(), std::vector<int>{1});
+    }
 }
 
 TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutASale) {
@@ -241,22 +323,40 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
     }
 }
 
+// Each marker of the sea visitor's dialog has its own box; the click lands
+// in it even where the game shows its cursor at one of the box's corners.
 TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
-    for (const SeaOption& option : kSeaOptions) {
-        SCOPED_TRACE(option.marker.y);
-        makeGame({});
-        // The marker's dialog, then one without markers that ends the visit.
-        sim::startSeaVisit(layers, kColumnX, 4, option.marker, {std::nullopt});
-        platform.advance(20);
-        EXPECT_EQ(worker->handleSuddenNpc(4), 0);
-        EXPECT_TRUE(cellMasksEqual(worker->lastCellMask, masks.of(MessageChar::Sea)));
-        EXPECT_EQ(worker->hoveredType, 0);
-        const auto downs = leftDowns();
-        ASSERT_EQ(downs.size(), 2u);
-        EXPECT_LE(std::abs(downs[0].cursor.x - option.centre.x), option.halfWidth);
-        EXPECT_LE(std::abs(downs[0].cursor.y - option.centre.y), option.halfHeight);
-        EXPECT_EQ(downs[1].cursor, kSeaCloseMove);
-        EXPECT_FALSE(layers.dialog->shown());
+    struct Case {
+        Point marker, centre;
+        int halfWidth, halfHeight;
+    } cases[] = {
+        {{73, 320}, {119, 326}, 43, 4},
+        {{74, 276}, {112, 278}, 35, 4},
+        {{77, 278}, {126, 278}, 50, 4},
+    };
+    for (const Case& c : cases) {
+        for (const int corner : {1, -1}) {
+            const Point offset{corner * c.halfWidth, corner * c.halfHeight};
+            SCOPED_TRACE(std::to_string(c.marker.y) + " cursor off by " + std::to_string(offset.x) + "," +
+                         std::to_string(offset.y));
+            makeGame({});
+            host.game(window).setCursorOffset(offset);
+            // The marker's dialog, then one without markers that ends the visit.
+            sim::startSeaVisit(layers, kColumnX, 4, c.marker, {std::nullopt});
+            platform.advance(20);
+            EXPECT_EQ(answer(4), 0);
+            EXPECT_TRUE(cellMasksEqual(worker->lastCellMask, masks.of(MessageChar::Sea)));
+            EXPECT_EQ(worker->hoveredType, 0);
+            EXPECT_EQ(layers.dialog->events(),
+                      (std::vector<std::string>{
+                          "option at marker (" + std::to_string(c.marker.x) + "," + std::to_string(c.marker.y) + ")",
+                          "follow-up dialog", "closed without option"}));
+            const auto downs = leftDowns();
+            ASSERT_EQ(downs.size(), 2u);
+            EXPECT_LE(std::abs(downs[0].cursor.x - c.centre.x), c.halfWidth);
+            EXPECT_LE(std::abs(downs[0].cursor.y - c.centre.y), c.halfHeight);
+            EXPECT_FALSE(layers.dialog->shown());
+        }
     }
 }
 
@@ -264,7 +364,7 @@ TEST_F(BuyerFixture, ASeaVisitWithoutMarkersIsClosedByOneClickAfterTheMove) {
     makeGame({});
     sim::startSeaVisit(layers, kColumnX, 1, std::nullopt);
     platform.advance(20);
-    EXPECT_EQ(worker->handleSuddenNpc(1), 0);
+    EXPECT_EQ(answer(1), 0);
     const auto journal = host.game(window).journal();
     ASSERT_EQ(leftDowns().size(), 1u);
     // The move to (300, 300) is the last mouse message before the button.
