@@ -239,6 +239,13 @@ void OptionDialogLayer::open(Dialog dialog) {
     changed();
 }
 
+void OptionDialogLayer::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dialog_.reset();
+    followUps_.clear();
+    changed();
+}
+
 void OptionDialogLayer::queueFollowUp(Dialog dialog) {
     std::lock_guard<std::mutex> lock(mutex_);
     followUps_.push_back(dialog);

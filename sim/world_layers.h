@@ -110,6 +110,8 @@ public:
         int routePair = 0;
     };
     void open(Dialog dialog);
+    // The dialog gone without an answer (the game took it away), follow-ups too.
+    void close();
     void queueFollowUp(Dialog dialog);
     bool shown() const;
     // Told of each option chosen (0 for a dialog without markers), after the
