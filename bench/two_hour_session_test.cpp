@@ -1,14 +1,16 @@
 // Two simulated hours of teams of three against the game that judges every
 // answer, with the game's interruptions among the rounds: buyers (ticked fish
 // sold, the others declined), the reward box and its alarm, mates' flashing
-// fish, the leader's regroup calls, and the hourly regroup. Too slow for the
-// sanitizers; built with the release build and run by the test command.
+// fish, the leader's regroup calls, gifts, finds, and the hourly regroup. Too
+// slow for the sanitizers; built with the release build and run by the test
+// command.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "sim/sim_texts.h"
 #include "tests/support/fishing_session.h"
@@ -26,6 +28,10 @@ struct Outcome {
     std::array<int, sim::kRoundKinds> kinds{};
     int visits = 0, mishandled = 0, helps = 0, wrongHelps = 0, unhelped = 0;
     int calls = 0, callsAnswered = 0, boxes = 0, regroups = 0;
+    int gifts = 0, giftsTaken = 0, finds = 0, findsTaken = 0;
+    // By window: at each regroup after the worker's first step, the ms since
+    // the hour was last started.
+    std::array<std::vector<std::int32_t>, 3> sinceLastRegroupMs;
     bool alarmDuringBox = false, alarmAfter = true;
 };
 
@@ -42,8 +48,10 @@ Outcome playTwoHours(int map) {
     s.sellTo(Visitor::RichServant, 5);
     s.sellTo(Visitor::PalaceSteward, 2);
     const auto game = [&](int k) -> sim::FishingGameLayer& { return *s.windows[static_cast<std::size_t>(k)].game; };
-    // Besides the interruptions raised here, the game raises its own at random.
-    for (int k = 0; k < 3; ++k) game(k).scheduleInterruptions(20 * kMinute, 3);
+    // Besides the interruptions raised here, the game raises its own at random
+    // in the members' windows. The leader's window has only those raised here,
+    // none a regroup, so its hour runs out undisturbed within the session.
+    for (int k = 1; k < 3; ++k) game(k).scheduleInterruptions(20 * kMinute, 3);
 
     s.runFor(10 * kMinute);
     game(0).raiseBuyerVisit(Visitor::RichServant, 3);
@@ -72,7 +80,13 @@ Outcome playTwoHours(int map) {
         o.calls += t.regroupCalls;
         o.callsAnswered += t.regroupsAnswered;
         o.boxes += t.rewardBoxesAnswered;
+        o.gifts += t.gifts;
+        o.giftsTaken += t.giftsTaken;
+        o.finds += t.finds;
+        o.findsTaken += t.findsTaken;
     }
+    for (std::size_t k = 0; k < o.sinceLastRegroupMs.size(); ++k)
+        o.sinceLastRegroupMs[k] = s.workers[k]->sinceLastRegroupMs();
     o.mishandled = s.buyersMishandled();
     o.regroups = s.regroups();
     o.alarmAfter = s.platform.soundPlaying();
@@ -91,6 +105,7 @@ TEST(TwoHourSession, TeamsOfThreeAnswerEveryRoundAndEveryInterruption) {
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     std::array<int, sim::kRoundKinds> kinds{};
+    int gifts = 0, finds = 0;
     for (const Outcome* o : std::array<const Outcome*, 2>{&onMap9, &onMap5}) {
         SCOPED_TRACE(o == &onMap9 ? "map 9" : "map 5");
         const test::SessionVerdict& v = o->rounds;
@@ -110,12 +125,31 @@ TEST(TwoHourSession, TeamsOfThreeAnswerEveryRoundAndEveryInterruption) {
         EXPECT_EQ(o->callsAnswered, o->calls);
         // The leader's preparation, the calls, and one regroup an hour at least.
         EXPECT_GE(o->regroups, 1 + o->calls + 3);
+        // The hour itself: no worker goes longer than it without a regroup,
+        // but for the pass or the answer it is in when the hour is over, and
+        // the leader, which nothing else regrouped, waited it out once.
+        int hourly = 0;
+        for (const std::vector<std::int32_t>& window : o->sinceLastRegroupMs) {
+            for (const std::int32_t ms : window) {
+                EXPECT_LE(ms, 3600000 + 60000);
+                hourly += ms > 3600000 ? 1 : 0;
+            }
+        }
+        ASSERT_FALSE(o->sinceLastRegroupMs[0].empty());
+        EXPECT_GT(o->sinceLastRegroupMs[0][0], 3600000);
+        EXPECT_EQ(o->giftsTaken, o->gifts);
+        EXPECT_EQ(o->findsTaken, o->finds);
+        gifts += o->gifts;
+        finds += o->finds;
         std::printf(
             "map %d, team of 3, 2 h simulated: %d rounds, %d caught, %d missed; reaction median %u ms, p99 %u ms; "
-            "%d buyer visits, %d helps, %d regroup calls, %d regroups in all, 1 reward box\n",
+            "%d buyer visits, %d helps, %d regroup calls, %d regroups in all (%d after an hour), %d gifts, "
+            "%d finds, 1 reward box\n",
             o == &onMap9 ? 9 : 5, v.started, v.caught, v.missed, v.reactionMedianMs, v.reactionP99Ms, o->visits,
-            o->helps, o->calls, o->regroups);
+            o->helps, o->calls, o->regroups, hourly, o->gifts, o->finds);
     }
+    EXPECT_GT(gifts, 0);
+    EXPECT_GT(finds, 0);
     for (std::size_t k = 0; k < kinds.size(); ++k)
         EXPECT_GT(kinds[k], 0) << sim::roundKindName(static_cast<RoundKind>(k));
     std::printf("both sessions in %.0f s of real time\n", wallS);
