@@ -74,8 +74,7 @@ constexpr ColorRef kFindAnswerGround = bgr(64, 48, 40);
 constexpr std::uint32_t kFindDelayMaxMs = 2000;
 
 const char* interruptionName(int what) {
-    static const char* const names[] = {"none",          "buyer visit",  "reward box",
-                                        "flashing fish", "regroup call", "gift"};
+    static const char* const names[] = {"none", "buyer visit", "reward box", "flashing fish", "regroup call", "gift"};
     return names[what];
 }
 
@@ -422,13 +421,9 @@ void FishingGameLayer::endInterruption(std::uint32_t now) {
     changed();
 }
 
-// A dialog takes the presses on its ground and their releases; a press
-// outside it goes to what lies below.
+// A dialog takes the presses on its ground; a press outside it goes to what
+// lies below.
 bool FishingGameLayer::dialogMouse(const MouseInput& input) {
-    if (input.action == MouseAction::LeftUp && dialogPressed_) {
-        dialogPressed_ = false;
-        return true;
-    }
     const Point p = input.at;
     if (p.x < kDialogBody.left || p.x >= kDialogBody.right || p.y < kDialogBody.top || p.y >= kDialogBody.bottom)
         return false;
@@ -449,7 +444,13 @@ bool FishingGameLayer::dialogMouse(const MouseInput& input) {
 
 bool FishingGameLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (dialogShownLocked() || dialogPressed_) return dialogMouse(input);
+    // The release of a press the dialog took is the dialog's, also when the
+    // press closed it.
+    if (input.action == MouseAction::LeftUp && dialogPressed_) {
+        dialogPressed_ = false;
+        return true;
+    }
+    if (dialogShownLocked()) return dialogMouse(input);
     if (current_ != Interruption::Flash) return false;
     const auto portraitAt = [](Point p) {
         for (int k = 0; k < kTeamColumns; ++k) {
@@ -791,8 +792,7 @@ void FishingGameLayer::draw(Canvas& canvas, const ClientState&) const {
                        look::kDialogMark);
         if (current_ != Interruption::Gift)
             canvas.fill(kFindAnswer.x - kFindAnswerHalfW, kFindAnswer.y - kFindAnswerHalfH,
-                        kFindAnswer.x + kFindAnswerHalfW + 1, kFindAnswer.y + kFindAnswerHalfH + 1,
-                        kFindAnswerGround);
+                        kFindAnswer.x + kFindAnswerHalfW + 1, kFindAnswer.y + kFindAnswerHalfH + 1, kFindAnswerGround);
     }
 }
 

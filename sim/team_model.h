@@ -116,10 +116,10 @@ private:
         TeamLayer* layer = nullptr;  // owned by the window's client, which the model outlives
         bool leader = false;
         bool inTeam = true;
-        bool newItem = false;   // handed out by the route NPC since fishing closed
-        bool handedIn = false;  // since fishing closed
+        bool newItem = false;     // handed out by the route NPC since fishing closed
+        bool handedIn = false;    // since fishing closed
         bool roundToEnd = false;  // the time is up: its screens close when its round is over
-        Frame pending;          // its look is filled in when taken
+        Frame pending;            // its look is filled in when taken
     };
 
     // roundOn: the window's fishing game has a round under way.

@@ -449,7 +449,6 @@ TEST_F(LoopFixture, TheFlashingFishHelpGoesToTheLowerMemberColumnNeverTheOwn) {
     EXPECT_EQ(worker->toggleAState, 1) << "the panel is read back after the help's click on toggle A";
 }
 
-
 // Its place in the team: the first entry with its title; a leader is first or
 // follows an empty title, a member's leader is the entry after the nearest
 // empty title above it.
@@ -520,7 +519,8 @@ TEST_F(LoopFixture, TheTeamsMarksAndTheRegroupMarkerCallTheRegroup) {
                             {546, 51, 224, 252, 248},
                             {569, 47, 48, 120, 56},
                             {570, 47, 224, 252, 248}};
-    const Pixels marker{{420, 36, 200, 236, 240}, {421, 36, 72, 108, 32}, {454, 36, 72, 108, 40}, {455, 36, 200, 236, 240}};
+    const Pixels marker{
+        {420, 36, 200, 236, 240}, {421, 36, 72, 108, 32}, {454, 36, 72, 108, 40}, {455, 36, 200, 236, 240}};
     struct Case {
         const char* name;
         std::vector<const Pixels*> shown;
@@ -613,7 +613,8 @@ TEST_F(LoopFixture, TheGiftAndTheFindAreAnsweredWithLockedClicks) {
         EXPECT_EQ(buttons[0].message, kLeftDown);
         EXPECT_EQ(buttons[1].message, kLeftUp);
         EXPECT_TRUE(buttons[0].lockHeld && buttons[1].lockHeld);
-        const auto downAt = std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.message == kLeftDown; });
+        const auto downAt =
+            std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.message == kLeftDown; });
         const auto up = std::find_if(downAt, seen.end(), [](const auto& e) { return e.message == kLeftUp; });
         ASSERT_NE(up, seen.end());
         EXPECT_EQ(up->time - down.time, 100u) << "a locked click holds its button 100 ms";

@@ -414,7 +414,6 @@ TEST(TeamSession, ARegroupCalledWhileFishingBringsTheTeamBackWithoutAStaleCall) 
               "");
 }
 
-
 // The game ends the fishing when the time at the spot is up: each window's
 // screens close once its round is over, and the team bar shows its marks at
 // the right-hand place, with no call and no red line. Those marks alone bring
