@@ -403,6 +403,9 @@ void FishingGameLayer::stepInterruption(std::uint32_t now) {
             if (!fishingPanel_.open()) return;
             ++tally_.regroupsAnswered;
             log(at + " regroup answered after " + std::to_string(now - currentSince_) + " ms");
+            // The fishing opens again with its message area afresh, as the
+            // team's does: the call's red line is gone.
+            for (int k = 0; k < kMaxLines; ++k) lines_.add(t::kMsgWelcome);
             endInterruption(now);
             return;
         case Interruption::Gift:

@@ -144,7 +144,8 @@ public:
     bool dialogShown() const;
     // Interruptions at random, on the game's seeded generator: buyers (when
     // visit layers are attached), flashing fish of the mates in columns 1 to
-    // teamSize, regroup calls, gifts and finds; about meanGapMs apart.
+    // teamSize, regroup calls, gifts and finds; about meanGapMs apart (0:
+    // none from now on).
     void scheduleInterruptions(std::uint32_t meanGapMs, int teamSize);
     // True while an interruption shows or waits.
     bool interrupted() const;
