@@ -65,8 +65,6 @@ public:
     std::int32_t syncResult = 0;
     // What castIfOwnSpotIdle gives at its first call (at the first step).
     std::int32_t firstCastResult = 1;
-    // For each regroup: the ms since regroupBaseTick when it was called.
-    std::vector<std::int32_t> syncElapsedMs;
 
     std::int32_t record(const std::string& what, std::int32_t result) {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -89,13 +87,14 @@ public:
         columnX = 12;
         {
             std::lock_guard<std::mutex> hold(mutex_);
-            syncElapsedMs.push_back(static_cast<std::int32_t>(platform().tickCount()) - regroupBaseTick);
+            syncElapsedMs_.push_back(static_cast<std::int32_t>(platform().tickCount()) - regroupBaseTick);
         }
         return record("sync", syncResult);
     }
+    // For each regroup: the ms since regroupBaseTick when it was called.
     std::vector<std::int32_t> elapsedAtSyncs() {
         std::lock_guard<std::mutex> hold(mutex_);
-        return syncElapsedMs;
+        return syncElapsedMs_;
     }
     // Cells the test declares to show a character: the red 鱼竿 message has
     // its two marks on glyph pixels of the game's font, which the simulator's
@@ -128,7 +127,8 @@ public:
     std::int32_t roundAfterOddFish() override { return record("odd fish", roundResult); }
 
 private:
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards calls and syncElapsedMs_
+    std::vector<std::int32_t> syncElapsedMs_;
     int casts_ = 0;
 };
 
