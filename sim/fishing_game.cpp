@@ -1,6 +1,7 @@
 #include "sim/fishing_game.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "sim/draw/recognition_draw.h"
@@ -62,8 +63,18 @@ constexpr int kColumnPitch = 127;
 constexpr std::uint32_t kLandMs = 2500;
 constexpr std::uint32_t kFlashMs = 30000;
 
+// The gift's notice and the find's dialog are option dialogs of the game: the
+// dark mark at y 241 over their ground. Any click on the notice closes it; the
+// find is taken only by a click on its answer row.
+constexpr Rect kDialogBody{60, 230, 420, 396};
+constexpr Point kFindAnswer{146, 278};
+constexpr int kFindAnswerHalfW = 70, kFindAnswerHalfH = 4;
+constexpr ColorRef kFindAnswerGround = bgr(64, 48, 40);
+// The random finds' dialogs open this long after their line at most.
+constexpr std::uint32_t kFindDelayMaxMs = 2000;
+
 const char* interruptionName(int what) {
-    static const char* const names[] = {"none", "buyer visit", "reward box", "flashing fish", "regroup call"};
+    static const char* const names[] = {"none", "buyer visit", "reward box", "flashing fish", "regroup call", "gift"};
     return names[what];
 }
 
@@ -206,6 +217,22 @@ void FishingGameLayer::raiseRegroupCall() {
     std::lock_guard<std::mutex> hold(mutex_);
     raise({Interruption::Regroup}, "regroup call");
 }
+void FishingGameLayer::raiseGift() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    raise({Interruption::Gift}, "gift");
+}
+void FishingGameLayer::raiseFind(std::uint32_t dialogDelayMs) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    findNext_ = true;
+    findDelayMs_ = dialogDelayMs;
+}
+bool FishingGameLayer::dialogShown() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return dialogShownLocked();
+}
+bool FishingGameLayer::dialogShownLocked() const {
+    return current_ == Interruption::Gift || (phase_ == Phase::Find && findOpen_);
+}
 void FishingGameLayer::scheduleInterruptions(std::uint32_t meanGapMs, int teamSize) {
     std::lock_guard<std::mutex> hold(mutex_);
     meanGapMs_ = meanGapMs;
@@ -233,12 +260,20 @@ void FishingGameLayer::raise(Raised r, const char* what) {
 
 void FishingGameLayer::raiseAtRandom(std::uint32_t now) {
     if (current_ != Interruption::None || !raised_.empty()) return;
-    std::vector<Interruption> kinds{Interruption::Regroup};
+    // None stands for a find, which marks the next catch instead of showing.
+    std::vector<Interruption> kinds{Interruption::Regroup, Interruption::Gift, Interruption::None};
     if (visit_) kinds.push_back(Interruption::Visit);
     if (scheduleTeam_ > 1) kinds.push_back(Interruption::Flash);
     const auto pick = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); };
     Raised r;
     r.what = kinds[static_cast<std::size_t>(pick(0, static_cast<int>(kinds.size()) - 1))];
+    if (r.what == Interruption::None) {
+        findNext_ = true;
+        findDelayMs_ = static_cast<std::uint32_t>(pick(0, static_cast<int>(kFindDelayMaxMs)));
+        log(std::to_string(now) + " at random: the next catch is a find, its dialog after " +
+            std::to_string(findDelayMs_) + " ms");
+        return;
+    }
     if (r.what == Interruption::Visit) {
         r.buyer = static_cast<Visitor>(pick(1, 4));
         r.fish = pick(1, 10);
@@ -301,6 +336,13 @@ void FishingGameLayer::begin(const Raised& r, std::uint32_t now) {
             lines_.add(t::kMsgRegroup, kRedInk);
             fishingPanel_.setOpen(false);
             log(at + " regroup called");
+            break;
+        case Interruption::Gift:
+            ++tally_.gifts;
+            giftTaken_ = false;
+            dialogPressed_ = false;
+            lines_.add(t::kMsgGift);
+            log(at + " gift");
             break;
     }
     changed();
@@ -366,9 +408,15 @@ void FishingGameLayer::stepInterruption(std::uint32_t now) {
             if (!fishingPanel_.open()) return;
             ++tally_.regroupsAnswered;
             log(at + " regroup answered after " + std::to_string(now - currentSince_) + " ms");
-            // The team's fishing starts again on fresh screens, as after a
-            // regroup of the whole team: the call's red line is gone.
+            // The fishing opens again with its message area afresh, as the
+            // team's does: the call's red line is gone.
             for (int k = 0; k < kMaxLines; ++k) lines_.add(t::kMsgWelcome);
+            endInterruption(now);
+            return;
+        case Interruption::Gift:
+            if (!giftTaken_) return;
+            ++tally_.giftsTaken;
+            log(at + " gift taken after " + std::to_string(now - currentSince_) + " ms");
             endInterruption(now);
             return;
     }
@@ -381,8 +429,36 @@ void FishingGameLayer::endInterruption(std::uint32_t now) {
     changed();
 }
 
+// A dialog takes the presses on its ground; a press outside it goes to what
+// lies below.
+bool FishingGameLayer::dialogMouse(const MouseInput& input) {
+    const Point p = input.at;
+    if (p.x < kDialogBody.left || p.x >= kDialogBody.right || p.y < kDialogBody.top || p.y >= kDialogBody.bottom)
+        return false;
+    if (input.action != MouseAction::LeftDown) return true;
+    dialogPressed_ = true;
+    const std::string at = "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    if (current_ == Interruption::Gift) {
+        if (!giftTaken_) log("gift's notice clicked at " + at);
+        giftTaken_ = true;
+    } else if (std::abs(p.x - kFindAnswer.x) <= kFindAnswerHalfW && std::abs(p.y - kFindAnswer.y) <= kFindAnswerHalfH) {
+        if (!findTaken_) log("find's answer clicked at " + at);
+        findTaken_ = true;
+    } else {
+        log("click beside the find's answer at " + at);
+    }
+    return true;
+}
+
 bool FishingGameLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> hold(mutex_);
+    // The release of a press the dialog took is the dialog's, also when the
+    // press closed it.
+    if (input.action == MouseAction::LeftUp && dialogPressed_) {
+        dialogPressed_ = false;
+        return true;
+    }
+    if (dialogShownLocked()) return dialogMouse(input);
     if (current_ != Interruption::Flash) return false;
     const auto portraitAt = [](Point p) {
         for (int k = 0; k < kTeamColumns; ++k) {
@@ -627,8 +703,20 @@ bool FishingGameLayer::step(ClientState& state) {
                 if (!due()) break;
                 if (next_ < messages_.size()) {
                     show(now);
+                } else if (findNext_) {
+                    findNext_ = false;
+                    ++tally_.finds;
+                    lines_.add(t::kMsgFind);
+                    findOpen_ = false;
+                    findTaken_ = false;
+                    dialogPressed_ = false;
+                    due_ = now + findDelayMs_;
+                    phase_ = Phase::Find;
+                    log(std::to_string(now) + " caught, a find: its dialog after " + std::to_string(findDelayMs_) +
+                        " ms");
+                    changed();
                 } else {
-                    lines_.add(t::kMsgFound);
+                    lines_.add(t::kMsgCaught);
                     fishingPanel_.showResultDialog(true);
                     phase_ = Phase::Outcome;
                     log(std::to_string(now) + " caught");
@@ -639,9 +727,37 @@ bool FishingGameLayer::step(ClientState& state) {
                 // The round is over once the player has clicked the result away.
                 if (!fishingPanel_.resultDialogShown()) endRound(true, now);
                 break;
+            case Phase::Find:
+                stepFind(now);
+                break;
         }
     }
     return WorldLayer::step(state);
+}
+
+void FishingGameLayer::stepFind(std::uint32_t now) {
+    const std::string at = std::to_string(now);
+    if (!findOpen_) {
+        if (static_cast<std::int32_t>(now - due_) < 0) return;
+        findOpen_ = true;
+        shownAt_ = now;
+        due_ = now + deadlineMs_;
+        log(at + " find's dialog open");
+        changed();
+        return;
+    }
+    if (findTaken_) {
+        ++tally_.findsTaken;
+        log(at + " find taken after " + std::to_string(now - shownAt_) + " ms");
+    } else if (static_cast<std::int32_t>(now - due_) >= 0) {
+        log(at + " find missed: its dialog closes");
+        missedOne_ = true;
+    } else {
+        return;
+    }
+    findOpen_ = false;
+    changed();
+    endRound(findTaken_, now);
 }
 
 void FishingGameLayer::draw(Canvas& canvas, const ClientState&) const {
@@ -678,6 +794,15 @@ void FishingGameLayer::draw(Canvas& canvas, const ClientState&) const {
         }
         if (l.ink == kRedInk)
             for (int dx : kRodMarkDx) canvas.set(columnX_ + dx, top, kRedInk);
+    }
+    if (dialogShownLocked()) {
+        canvas.fill(kDialogBody.left, kDialogBody.top, kDialogBody.right, kDialogBody.bottom, kDialogGround);
+        for (int i = 0; i < 3; ++i)
+            canvas.set(look::kDialogMarkLefts[0] + look::kDialogMarkSpacing * i, look::kDialogMarkRow,
+                       look::kDialogMark);
+        if (current_ != Interruption::Gift)
+            canvas.fill(kFindAnswer.x - kFindAnswerHalfW, kFindAnswer.y - kFindAnswerHalfH,
+                        kFindAnswer.x + kFindAnswerHalfW + 1, kFindAnswer.y + kFindAnswerHalfH + 1, kFindAnswerGround);
     }
 }
 

@@ -2,16 +2,19 @@
 // own spot starts a round of one of eight kinds; the game writes the round's
 // messages into the own column's message lines one by one, and after each one
 // expects the fishing panel's controls in the states that message calls for
-// by a deadline. All in time, the fish is caught (发现 and the result dialog);
-// a deadline missed, it escapes (the dot). Every round is written to the
+// by a deadline. All in time, the fish is caught (its line and the result
+// dialog), or now and then the catch is a find: 发现 and the find's option
+// dialog, whose answer row must be clicked by the deadline or the find is lost.
+// A deadline missed, the fish escapes (the dot). Every round is written to the
 // layer's log and counted in its tally, for a judge of the program's answers.
 //
 // The game also interrupts the fishing: a buyer visits, the reward box asks
 // for an answer, a team-mate's fish flashes at its portrait, the leader calls
-// the team together. The game raises an interruption only between rounds: one
-// raised while a round is on waits for the round's end, and while one shows
-// a cast starts no round. So no round is cut short by an interruption, and
-// every round stays judged.
+// the team together, a gift comes (得 and a notice that a click on it closes).
+// The game raises an interruption only between rounds: one raised while a
+// round is on waits for the round's end, and while one shows a cast starts no
+// round. So no round is cut short by an interruption, and every round stays
+// judged.
 #pragma once
 
 #include <array>
@@ -63,6 +66,10 @@ struct FishingTally {
     int flashesUnhelped = 0;  // went out without help
     int rewardBoxes = 0, rewardBoxesAnswered = 0;
     int regroupCalls = 0, regroupsAnswered = 0;  // answered: the panel opened again
+    int gifts = 0, giftsTaken = 0;
+    // Catches that were finds, and those taken by a click on the answer row in
+    // time (a find lost counts as missed as well).
+    int finds = 0, findsTaken = 0;
 };
 
 inline constexpr int kTeamColumns = 5;
@@ -129,9 +136,19 @@ public:
     // The leader calls the team: the red 鱼竿 line, and the rods go away (the
     // panel's draggable part closes) until the panel is opened again.
     void raiseRegroupCall();
+    // A gift: its 得 line and its notice, a dialog that any click on it
+    // closes; fishing goes on once it is closed.
+    void raiseGift();
+    // The next catch is a find: its 发现 line at once, its dialog dialogDelayMs
+    // later; the find is taken by a click on the dialog's answer row within
+    // the deadline after the dialog opened, else lost.
+    void raiseFind(std::uint32_t dialogDelayMs);
+    // True while the gift's notice or a find's dialog shows.
+    bool dialogShown() const;
     // Interruptions at random, on the game's seeded generator: buyers (when
     // visit layers are attached), flashing fish of the mates in columns 1 to
-    // teamSize, regroup calls; about meanGapMs apart.
+    // teamSize, regroup calls, gifts and finds; about meanGapMs apart (0:
+    // none from now on).
     void scheduleInterruptions(std::uint32_t meanGapMs, int teamSize);
     // True while an interruption shows or waits.
     bool interrupted() const;
@@ -144,7 +161,7 @@ public:
     bool step(ClientState& state) override;
 
 private:
-    enum class Interruption { None, Visit, RewardBox, Flash, Regroup };
+    enum class Interruption { None, Visit, RewardBox, Flash, Regroup, Gift };
     struct Raised {
         Interruption what = Interruption::None;
         Visitor buyer = Visitor::Bear;
@@ -157,7 +174,9 @@ private:
         const char* gbk;
         std::vector<int> expect;  // control states (1 to 7) the message calls for
     };
-    enum class Phase { Idle, Biting, Showing, Waiting, Outcome };
+    // Outcome: the result dialog waits to be clicked away; Find: the find's
+    // dialog waits to open, then to be answered.
+    enum class Phase { Idle, Biting, Showing, Waiting, Outcome, Find };
 
     std::vector<Message> script(RoundKind kind);
     RoundKind pickKind();
@@ -172,6 +191,9 @@ private:
     void endInterruption(std::uint32_t now);
     void raiseAtRandom(std::uint32_t now);
     int ownColumn() const;
+    bool dialogShownLocked() const;
+    bool dialogMouse(const MouseInput& input);
+    void stepFind(std::uint32_t now);
 
     DrawPanel& panel_;  // drawn with only on the client's thread
     int viewTop_;
@@ -209,6 +231,13 @@ private:
     std::size_t itemsBefore_ = 0;
     std::atomic<int> chosen_{-1};
     bool rewardAnswered_ = false;
+    bool giftTaken_ = false;
+    // A find: marked for the next catch, then its dialog.
+    bool findNext_ = false;
+    std::uint32_t findDelayMs_ = 0;
+    bool findOpen_ = false;
+    bool findTaken_ = false;
+    bool dialogPressed_ = false;  // the dialog took a button press; it takes the release
     // The flashing fish, per team column (index 0 for column 1).
     std::array<Mate, kTeamColumns> mates_{};
     std::array<std::uint32_t, kTeamColumns> landAt_{};

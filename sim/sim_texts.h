@@ -41,7 +41,9 @@ extern const char kMsgStillWater[];      // 水波不兴，四下里一片|静�
 extern const char kMsgFishUnder[];       // 鱼儿在水草丛中游来游|下潜到深处
 extern const char kMsgOdd[];             // 奇异的光芒闪过水面
 extern const char kMsgSplash[];          // 水花溅起老高 (溅 third)
-extern const char kMsgFound[];           // 发现一条大鱼
+extern const char kMsgCaught[];          // 钓起一条大鱼, with the result dialog
+extern const char kMsgFind[];            // 发现一只宝箱, with the find's dialog
+extern const char kMsgGift[];            // 得到一包鱼饵, with the gift's notice
 extern const char kMsgEscaped[];         // 鱼儿溜走了, after the dot
 extern const char kMsgRegroup[];         // 鱼竿收起来集合, in red
 extern const char kMsgMateLanded[];      // 收线拉起一条大鱼, a helped mate's catch

@@ -18,6 +18,14 @@ constexpr look::LookPixel kTeamMarks[] = {
     {{412, 45}, bgr(48, 120, 56)},   {{413, 45}, bgr(224, 252, 248)},
 };
 constexpr look::LookPixel kTeamBarCorner{{414, 36}, bgr(224, 252, 248)};
+// The bar at its right-hand place, where it stands once the game has ended the
+// fishing by itself: 157 pixels right and 2 lower, its middle mark one pixel
+// less far right. The corner pixel above stays where it is.
+constexpr Rect kTeamBarRight{517, 35, 575, 55};
+constexpr look::LookPixel kTeamMarksRight[] = {
+    {{523, 47}, bgr(224, 252, 248)}, {{524, 47}, bgr(48, 120, 56)},   {{546, 51}, bgr(224, 252, 248)},
+    {{569, 47}, bgr(48, 120, 56)},   {{570, 47}, bgr(224, 252, 248)},
+};
 
 // The notices right of the bar share their frame's left edge (light, then
 // dark); the team's call is narrow, the leader's leaving wide.
@@ -108,8 +116,10 @@ void TeamModel::openLocked() {
     fishing_ = true;
     called_ = false;
     talked_ = false;
+    timeUp_ = false;
     ++openings_;
     for (Window& w : windows_) {
+        w.roundToEnd = false;
         if (!w.inTeam) continue;
         w.handedIn = false;
         w.pending.freshMessages = true;
@@ -166,16 +176,42 @@ void TeamModel::regroupChosen(int window) {
         tell(w, "regroup refused: not the leader");
         return;
     }
-    fishing_ = false;
     gathering_ = false;
     called_ = true;
-    talked_ = false;
     ++regroups_;
+    if (timeUp_) {
+        // The fishing is over already: the hand-ins since then count for this
+        // regroup, and the screens still open close now.
+        for (Window& m : windows_) {
+            if (!m.inTeam) continue;
+            m.roundToEnd = false;
+            tell(m, "the leader's call");
+        }
+        return;
+    }
+    fishing_ = false;
+    talked_ = false;
     for (Window& m : windows_) {
         if (!m.inTeam) continue;
         m.newItem = false;
         m.handedIn = false;
         tell(m, "fishing closed by the leader's call");
+    }
+}
+
+void TeamModel::endFishing() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!fishing_) return;
+    fishing_ = false;
+    gathering_ = false;
+    talked_ = false;
+    timeUp_ = true;
+    for (Window& w : windows_) {
+        if (!w.inTeam) continue;
+        w.newItem = false;
+        w.handedIn = false;
+        w.roundToEnd = true;
+        tell(w, "fishing time up");
     }
 }
 
@@ -230,16 +266,21 @@ int TeamModel::handedIn() const {
 TeamModel::Look TeamModel::lookOf(const Window& w) const {
     Look l;
     l.inTeam = w.inTeam;
-    l.fishing = w.inTeam && fishing_;
-    l.marks = w.inTeam && !fishing_;
+    l.fishing = w.inTeam && (fishing_ || w.roundToEnd);
+    l.marks = w.inTeam && !l.fishing;
+    l.marksRight = l.marks && timeUp_;
     l.called = w.inTeam && (gathering_ || (!w.leader && called_ && !fishing_));
     l.leaderLeft = !w.leader && leaderLeft_;
     return l;
 }
 
-TeamModel::Frame TeamModel::take(int window) {
+TeamModel::Frame TeamModel::take(int window, bool roundOn) {
     std::lock_guard<std::mutex> hold(mutex_);
     Window& w = windows_.at(static_cast<std::size_t>(window));
+    if (w.roundToEnd && !roundOn) {
+        w.roundToEnd = false;
+        tell(w, "fishing closed: time up");
+    }
     Frame f = std::move(w.pending);
     w.pending = Frame{};
     f.look = lookOf(w);
@@ -253,7 +294,10 @@ TeamLayer::TeamLayer(TeamModel& model, int index, const TeamModel::WindowParts& 
 
 void TeamLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (look_.marks) {
+    if (look_.marks && look_.marksRight) {
+        canvas.fill(kTeamBarRight.left, kTeamBarRight.top, kTeamBarRight.right, kTeamBarRight.bottom, kTeamBarGround);
+        for (const look::LookPixel& m : kTeamMarksRight) canvas.set(m.at.x, m.at.y, m.colour);
+    } else if (look_.marks) {
         canvas.fill(kTeamBar.left, kTeamBar.top, kTeamBar.right, kTeamBar.bottom, kTeamBarGround);
         for (const look::LookPixel& m : kTeamMarks) canvas.set(m.at.x, m.at.y, m.colour);
     }
@@ -317,7 +361,9 @@ void TeamLayer::note(const std::string& line) {
 }
 
 bool TeamLayer::step(ClientState& state) {
-    const TeamModel::Frame f = model_.take(index_);
+    // Asked before the model's lock is taken: the game layer takes its own.
+    const bool roundOn = parts_.game != nullptr && parts_.game->roundOn();
+    const TeamModel::Frame f = model_.take(index_, roundOn);
     bool lookChanged = false;
     {
         std::lock_guard<std::mutex> hold(mutex_);

@@ -19,6 +19,11 @@
 //   itself unless it is clicked away first).
 // - A leader that leaves the team shows its notice in the members' windows,
 //   which are no longer in the team.
+// - The game ends the team's fishing by itself when the time at the spot is
+//   up: each window's fishing screens close once its round under way is over,
+//   and its team bar shows its marks at the right-hand place, 157 pixels right
+//   of and 2 below the usual one, with no call. The team fishes again only
+//   after the leader's preparation.
 // Every step is logged by the team layer of the window it concerns.
 #pragma once
 
@@ -75,6 +80,8 @@ public:
     void leaderLeaves();
     // The team fishes already, as when a start finds the panels open.
     void openFishing();
+    // The time at the fishing spot is up.
+    void endFishing();
 
     // --- What the team does -------------------------------------------------
     bool fishing() const;
@@ -92,6 +99,7 @@ private:
         bool inTeam = false;      // the team bar's corner
         bool fishing = false;     // the fishing panel and the team's view
         bool marks = false;       // the team bar with its marks
+        bool marksRight = false;  // ... at its right-hand place
         bool called = false;      // the team's call (members)
         bool leaderLeft = false;  // the leader's leaving (members)
         bool operator==(const Look&) const = default;
@@ -108,12 +116,14 @@ private:
         TeamLayer* layer = nullptr;  // owned by the window's client, which the model outlives
         bool leader = false;
         bool inTeam = true;
-        bool newItem = false;   // handed out by the route NPC since fishing closed
-        bool handedIn = false;  // since fishing closed
-        Frame pending;          // its look is filled in when taken
+        bool newItem = false;     // handed out by the route NPC since fishing closed
+        bool handedIn = false;    // since fishing closed
+        bool roundToEnd = false;  // the time is up: its screens close when its round is over
+        Frame pending;            // its look is filled in when taken
     };
 
-    Frame take(int window);
+    // roundOn: the window's fishing game has a round under way.
+    Frame take(int window, bool roundOn);
     // With mutex_ held.
     Look lookOf(const Window& w) const;
     bool atFishingSpot(Point at) const;
@@ -133,6 +143,7 @@ private:
     bool called_ = false;     // the leader's call, until fishing opens
     bool talked_ = false;     // the leader has talked to the route NPC since fishing closed
     bool leaderLeft_ = false;
+    bool timeUp_ = false;  // the game ended the fishing, until it opens again
     int openings_ = 0;
     int regroups_ = 0;
 };

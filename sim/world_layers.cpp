@@ -259,6 +259,14 @@ void OptionDialogLayer::openAt(Dialog dialog, std::uint32_t at) {
     coming_.emplace(dialog, at);
 }
 
+void OptionDialogLayer::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dialog_.reset();
+    coming_.reset();
+    followUps_.clear();
+    changed();
+}
+
 void OptionDialogLayer::queueFollowUp(Dialog dialog) {
     std::lock_guard<std::mutex> lock(mutex_);
     followUps_.push_back(dialog);

@@ -120,6 +120,9 @@ public:
     void open(Dialog dialog);
     // The dialog shows from fake time `at` on (the game takes until then).
     void openAt(Dialog dialog, std::uint32_t at);
+    // The dialog gone without an answer (the game took it away), follow-ups
+    // and one still coming too.
+    void close();
     void queueFollowUp(Dialog dialog);
     bool shown() const;
     // Told of each option chosen (0 for a dialog without markers) and the

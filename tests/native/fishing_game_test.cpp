@@ -1,9 +1,9 @@
 // The program's fishing against the simulated game that judges every answer:
 // the game's message lines, each kind of round played through to the catch,
-// a miss letting the fish escape, a team of three fishing for a long
-// simulated time with every round answered in time and right, and the game's
-// interruptions met inside a session: buyers, the reward box, a mate's
-// flashing fish, the leader's regroup call.
+// a miss letting the fish escape, a catch that is a find, a team of three
+// fishing for a long simulated time with every round answered in time and
+// right, and the game's interruptions met inside a session: buyers, the
+// reward box, a mate's flashing fish, the leader's regroup call, a gift.
 #include "sim/fishing_game.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +179,30 @@ TEST(FishingGame, AfterMissesAWindowGoesOnFishingAtTheGamesRate) {
     std::printf("after the first escape: %d rounds in two minutes\n", static_cast<int>(rounds));
 }
 
+// A catch that is a find shows 发现 and the find's dialog, which must be
+// answered on its row within the deadline. Opened at once, the round's own
+// watch answers it; opened later, after that watch has gone, the loop's
+// check of an open dialog does.
+TEST(FishingGame, AFindIsTakenInTimeWhetherItsDialogOpensAtOnceOrLater) {
+    for (const std::uint32_t delayMs : {0u, 4000u}) {
+        SCOPED_TRACE(delayMs);
+        test::FishingSession s;
+        s.addTeam({sim_texts::kDefaultNames[0]}, RoundKind::Rod);
+        sim::FishingGameLayer& game = *s.windows[0].game;
+        game.raiseFind(delayMs);  // the first catch
+        s.runFor(1000);
+        ASSERT_TRUE(s.runUntil([&] { return game.tally().caught + game.tally().missed >= 1; }, 60000));
+        EXPECT_EQ(game.tally().finds, 1);
+        EXPECT_EQ(game.tally().findsTaken, 1);
+        EXPECT_EQ(game.tally().missed, 0);
+        // The plain catches after it are answered as before.
+        ASSERT_TRUE(s.runUntil([&] { return game.tally().caught >= 3; }, 90000));
+        s.stop();
+        EXPECT_EQ(game.tally().missed, 0);
+        EXPECT_FALSE(game.dialogShown());
+    }
+}
+
 // A team of three, each worker in its own column, rounds of random kinds. On
 // the fake clock a reaction is made of the program's prescribed waits alone
 // (the passes' 100 ms, the steering's pauses, the clicks' holds).
@@ -285,6 +309,19 @@ TEST_F(InterruptedTeam, FlashingFishAreHelpedLowerColumnFirstNeverTheOwn) {
     EXPECT_TRUE(game(1).tally().helps.empty());
     EXPECT_EQ(game(1).tally().flashesUnhelped, 1);
     EXPECT_FALSE(game(0).interrupted());
+    expectEveryRoundAnswered();
+}
+
+// A gift between rounds: its 得 line and notice hold the fishing until the
+// worker's click closes the notice; then the rounds go on.
+TEST_F(InterruptedTeam, AGiftIsTakenAndFishingGoesOn) {
+    s.runFor(20000);
+    game(1).raiseGift();
+    ASSERT_TRUE(s.runUntil([&] { return game(1).tally().giftsTaken == 1; }, 30000)) << "the notice stays";
+    EXPECT_EQ(game(1).tally().gifts, 1);
+    const int caught = game(1).tally().caught;
+    s.runOn(30000);
+    EXPECT_GT(game(1).tally().caught, caught) << "window 2 fishes again";
     expectEveryRoundAnswered();
 }
 

@@ -23,6 +23,7 @@
 #include "sim/recognition_layers.h"
 #include "tests/support/bounded_worker.h"
 #include "tests/support/driven_window.h"
+#include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
 
 namespace fr {
@@ -31,7 +32,7 @@ namespace {
 using MC = MessageChar;
 
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
-constexpr std::uint32_t kLeftDown = 0x201;
+constexpr std::uint32_t kLeftDown = 0x201, kLeftUp = 0x202;
 constexpr int kColumnX = 12;
 constexpr int kViewTop = 22;
 constexpr int kPanelTop = 22;
@@ -566,34 +567,72 @@ TEST_F(RoundsFixture, FinishRoundWatchesFiftyPassesForItsOutcome) {
     }
 }
 
+// 钩: a plain click where the cursor stands. 发现: the cursor steered into the
+// find's answer row and a locked click: the window brought to the front and
+// the input lock held from press to release, the button held 100 ms.
 TEST_F(RoundsFixture, FinishRoundClicksForTheHookAndTheFind) {
     struct Case {
         const char* name;
         Screen screen;
         int x, y, halfWidth, halfHeight;  // where the click must land
+        bool locked;
     } cases[] = {
-        {"钩: a click where the cursor stands", l4({{1, MC::Hook}}), 100, 100, 0, 0},
-        {"发现: a click on the find", l4({{1, MC::Fa}, {2, MC::Xian}}), 146, 278, 70, 4},
+        {"钩: a click where the cursor stands", l4({{1, MC::Hook}}), 100, 100, 0, 0, false},
+        {"发现: a click on the find", l4({{1, MC::Fa}, {2, MC::Xian}}), 146, 278, 70, 4, true},
     };
+    const WindowHandle other = platform.addWindow(Point{1000, 700}, Size{100, 100});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sendMouseMessage(platform, window, 100, 100, MouseMessageKind::Move);
         platform.sleep(20);
+        platform.setForegroundWindow(other);
         auto w = worker();
         w->fakeFinish = false;
         w->hoveredType = 6;
         w->screens = {c.screen};
-        const std::size_t before = clicks().size();
-        EXPECT_EQ(w->finishRound(), 1);
-        const auto at = clicks();
-        ASSERT_EQ(at.size(), before + 1);
-        EXPECT_LE(std::abs(at.back().x - c.x), c.halfWidth);
-        EXPECT_LE(std::abs(at.back().y - c.y), c.halfHeight);
+        const std::size_t before = game.journal().size();
+        std::vector<test::InputLockProbe::Seen> buttons;
+        {
+            test::InputLockProbe probe(platform, window, state.inputLock);
+            EXPECT_EQ(w->finishRound(), 1);
+            buttons = probe.buttons();
+        }
+        const std::vector<sim::JournalEntry> journal = game.journal();
+        std::vector<sim::JournalEntry> presses;
+        for (std::size_t k = before; k < journal.size(); ++k) {
+            const sim::JournalEntry& e = journal[k];
+            if (e.kind == sim::JournalEntry::Kind::Mouse && (e.message == kLeftDown || e.message == kLeftUp))
+                presses.push_back(e);
+        }
+        ASSERT_EQ(presses.size(), 2u);
+        ASSERT_EQ(presses[0].message, kLeftDown);
+        EXPECT_LE(std::abs(presses[0].cursor.x - c.x), c.halfWidth);
+        EXPECT_LE(std::abs(presses[0].cursor.y - c.y), c.halfHeight);
         EXPECT_EQ(w->log, std::vector<std::string>{"cast"});
-        if (c.halfWidth != 0) {
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0].lockHeld, c.locked);
+        EXPECT_EQ(buttons[1].lockHeld, c.locked);
+        EXPECT_EQ(presses[0].foreground, c.locked);
+        if (c.locked) {
+            EXPECT_EQ(presses[1].time - presses[0].time, 100u);
             EXPECT_EQ(w->hoveredType, 0) << "the cursor left the parked button";
         }
     }
+}
+
+// After the round's cast the panel is read back: what the game shows replaces
+// the worker's belief, before the next round chooses its presses by it.
+TEST_F(RoundsFixture, FinishRoundReadsThePanelBackAfterItsCast) {
+    fishingPanel->setToggles(2, 4);
+    fishingPanel->setSelector(7);
+    platform.sleep(20);
+    auto w = worker();  // believes 1, 3 and 5
+    w->fakeFinish = false;
+    w->screens = {Screen{.dot = true}};
+    EXPECT_EQ(w->finishRound(), 1);
+    EXPECT_EQ(w->toggleAState, 2);
+    EXPECT_EQ(w->toggleBState, 4);
+    EXPECT_EQ(w->selectorState, 7);
 }
 
 TEST_F(RoundsFixture, ARoundPlaysOnTheSimulatedPanel) {

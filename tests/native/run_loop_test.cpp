@@ -1,12 +1,16 @@
-// The worker's run loop against the simulated game: which round each first
-// message and each line-4 message starts, the hourly regroup's arithmetic,
-// the reward-box alarm's methods and the help with flashing fish. The round
-// handlers and the team's operations are replaced by a recording worker, so
-// each test sees what the loop decided.
+// The worker's run loop against the simulated game: the worker's place in its
+// team, which round each first message and each line-4 message starts, the
+// answers between rounds (a visitor, the gift's and the find's dialogs, the
+// team's marks), the hourly regroup, the reward-box alarm's methods and waits,
+// and the help with flashing fish. The round handlers and the team's
+// operations are replaced by a recording worker, so each test sees what the
+// loop decided.
 #include "automation/run_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -24,7 +28,10 @@
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/recognition_layers.h"
+#include "sim/world_layers.h"
 #include "tests/support/driven_window.h"
+#include "tests/support/gbk.h"
+#include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
 
 namespace fr {
@@ -43,6 +50,9 @@ constexpr const char* kOdd = "\xC6\xE6";
 constexpr const char* kBelow = "\xCF\xC2";
 constexpr const char* kStrange = "\xD2\xEC";
 constexpr const char* kLe = "\xC1\xCB";
+constexpr const char* kMeet = "\xD3\xF6";
+
+constexpr std::uint32_t kLeftDown = 0x201, kLeftUp = 0x202, kMouseMove = 0x200;
 
 // Records the loop's calls of the operations other work builds; a round ends
 // the worker (0) unless told otherwise.
@@ -53,6 +63,8 @@ public:
     std::function<void()> afterFirstStep;
     std::int32_t roundResult = 0;
     std::int32_t syncResult = 0;
+    // What castIfOwnSpotIdle gives at its first call (at the first step).
+    std::int32_t firstCastResult = 1;
 
     std::int32_t record(const std::string& what, std::int32_t result) {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -68,10 +80,21 @@ public:
         regroupBaseTick = static_cast<std::int32_t>(platform().tickCount() + 60000);
         return record("prepare " + std::to_string(map), 1);
     }
-    // A regroup the hour called for, told apart from one a screen called for.
+    // Like the preparation, a regroup that goes on has found the panel and
+    // the own column (the view's first here).
     std::int32_t syncTeam() override {
-        const bool hourly = tickPassed(platform().tickCount(), static_cast<std::uint32_t>(regroupBaseTick), 3600000);
-        return record(hourly ? "hourly sync" : "sync", syncResult);
+        viewTop = 22;
+        columnX = 12;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            syncElapsedMs_.push_back(static_cast<std::int32_t>(platform().tickCount()) - regroupBaseTick);
+        }
+        return record("sync", syncResult);
+    }
+    // For each regroup: the ms since regroupBaseTick when it was called.
+    std::vector<std::int32_t> elapsedAtSyncs() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return syncElapsedMs_;
     }
     // Cells the test declares to show a character: the red 鱼竿 message has
     // its two marks on glyph pixels of the game's font, which the simulator's
@@ -89,7 +112,7 @@ public:
         ++casts_;
         if (casts_ == 2 && afterFirstStep) afterFirstStep();
         if (onCast) onCast(casts_);
-        return 1;
+        return casts_ == 1 ? firstCastResult : 1;
     }
     std::int32_t useItemFromBag() override { return record("bag", 1); }
     std::int32_t handleSuddenNpc(std::int32_t line) override { return record("npc " + std::to_string(line), 1); }
@@ -104,7 +127,8 @@ public:
     std::int32_t roundAfterOddFish() override { return record("odd fish", roundResult); }
 
 private:
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards calls and syncElapsedMs_
+    std::vector<std::int32_t> syncElapsedMs_;
     int casts_ = 0;
 };
 
@@ -119,6 +143,7 @@ struct LoopFixture : ::testing::Test {
     sim::FishingViewLayer* view = nullptr;
     test::PixelsLayer* pixels = nullptr;
     sim::FishingPanelIconLayer* icon = nullptr;
+    sim::OptionDialogLayer* dialogs = nullptr;
     std::unique_ptr<RecordingWorker> worker;
 
     LoopFixture() {
@@ -131,47 +156,92 @@ struct LoopFixture : ::testing::Test {
         auto i = std::make_unique<sim::FishingPanelIconLayer>(std::nullopt);
         icon = i.get();
         host.game(window).addLayer(std::move(i));
+        auto d = std::make_unique<sim::OptionDialogLayer>();
+        dialogs = d.get();
+        host.game(window).addLayer(std::move(d));
         state.cursorSignature.set({152, 240, 224, 176, 156, 88});
         test::addDrivenWindow(state, window, platform.dcOf(window));
-        const std::string title = platform.windowTitle(window);
-        state.teamTitleList.appendWith([&](std::string& e) { e = title; });
-        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
-        state.teamTitleList.appendWith([](std::string& e) { e.clear(); });
-        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        setTeam({"me", ""});
         worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+    }
+    // The team titles of the run, "me" standing for this window's title.
+    void setTeam(const std::vector<std::string>& titles) {
+        state.teamTitleList.clear();
+        state.teamReadyFlags.clear();
+        const std::string own = platform.windowTitle(window);
+        for (const std::string& t : titles) {
+            state.teamTitleList.appendWith([&](std::string& e) { e = t == "me" ? own : t; });
+            state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        }
     }
     void line(int l, const std::string& text) { view->setLine(12, l, text); }
     // Lets one frame pass, so what the layers were told shows.
     void frame() { platform.sleep(20); }
+    // Runs the worker's loop on a thread of a run, on map; true when it ended
+    // by itself within limitMs of fake time, else the run's stop ends it.
+    bool runLoop(int map, std::uint32_t limitMs = 20000) {
+        AutomationRun run(platform);
+        std::atomic<bool> ended{false};
+        RecordingWorker* w = worker.get();
+        run.startWorker(1, [&, w] {
+            w->runFishingLoop(1, map);
+            ended = true;
+        });
+        for (std::uint32_t spent = 0; !ended && spent < limitMs; spent += 100) platform.sleep(100);
+        run.stop();
+        return ended;
+    }
+    // The window's mouse messages, as the game saw them.
+    std::vector<sim::JournalEntry> mouseJournal() {
+        std::vector<sim::JournalEntry> out;
+        for (const auto& e : host.game(window).journal())
+            if (e.kind == sim::JournalEntry::Kind::Mouse) out.push_back(e);
+        return out;
+    }
 };
+
+Point pointOf(std::uint32_t lParam) {
+    return {static_cast<int>(lParam & 0xFFFF), static_cast<int>(lParam >> 16)};
+}
 
 TEST_F(LoopFixture, TheFirstMessageInLineOneStartsItsRound) {
     struct Case {
+        std::string name;
         std::vector<std::string> lines;  // lines 1 and 2 of the own column
+        bool dialog;                     // an option dialog is open
         int map;
-        std::string round;
+        std::vector<std::string> calls;  // after the leader's preparation
+        bool ends = true;                // else the first phase goes on until the stop
     } cases[] = {
-        {{kGood + std::string(kImage)}, 9, "seems"},
-        {{kFish + std::string(kRod)}, 9, "rod"},
-        {{kFish + std::string(kHook)}, 9, "hook"},
-        {{kWater, kStill}, 9, "still water"},
-        {{kWater, kStill}, 5, "still water 2"},
-        {{kWater + std::string(kSurface)}, 9, "water surface"},
-        {{kFish, kOdd}, 9, "odd fish"},
-        {{kFish, kBelow}, 9, "fish below"},
+        {"seems", {kGood + std::string(kImage)}, false, 9, {"seems"}},
+        {"rod", {kFish + std::string(kRod)}, false, 9, {"rod"}},
+        {"hook", {kFish + std::string(kHook)}, false, 9, {"hook"}},
+        {"still water", {kWater, kStill}, false, 9, {"still water"}},
+        {"still water 2", {kWater, kStill}, false, 5, {"still water 2"}},
+        {"water surface", {kWater + std::string(kSurface)}, false, 9, {"water surface"}},
+        {"odd fish", {kFish, kOdd}, false, 9, {"odd fish"}},
+        {"fish below", {kFish, kBelow}, false, 9, {"fish below"}},
+        // A visitor in line 1 with its dialog; then line 4's round ends the worker.
+        {"visitor", {kMeet}, true, 9, {"npc 1", "odd fish"}},
+        {"visitor without a dialog", {kMeet}, false, 9, {}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.round);
+        SCOPED_TRACE(c.name);
         view->clearLines();
+        dialogs->close();
         frame();
         worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
         // The message comes once the first step is over (line 1 blank then).
         worker->afterFirstStep = [&] {
             line(1, c.lines[0]);
             if (c.lines.size() > 1) line(2, c.lines[1]);
+            line(4, kOdd + std::string(kStrange));
+            if (c.dialog) dialogs->open({});
         };
-        worker->runFishingLoop(1, c.map);
-        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare " + std::to_string(c.map), c.round}));
+        EXPECT_EQ(runLoop(c.map), c.ends);
+        std::vector<std::string> calls{"prepare " + std::to_string(c.map)};
+        calls.insert(calls.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(worker->seen(), calls);
     }
 }
 
@@ -247,25 +317,37 @@ TEST(HourlyRegroup, TheTickDifferenceIsReadModulo32Bits) {
     for (const Case& c : cases) EXPECT_EQ(tickPassed(c.now, c.base, kHour), c.passed) << c.name;
 }
 
+// The loop's own hour: a second before it, then the passes (150 ms each when
+// nothing is found) until the first one past it.
 TEST_F(LoopFixture, TheHourlyRegroupComesOnTheFirstPassPastTheHour) {
     line(1, kLe);
     frame();
     worker->afterFirstStep = [&] {
-        // The column was found 61 minutes ago.
-        worker->regroupBaseTick = static_cast<std::int32_t>(platform.tickCount() - 3600001);
+        // Made at the first pass, before its check of the hour.
+        worker->regroupBaseTick = static_cast<std::int32_t>(platform.tickCount() - (3600000 - 1000));
     };
-    worker->runFishingLoop(1, 9);
-    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "hourly sync"}));
+    EXPECT_TRUE(runLoop(9));
+    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "sync"}));
+    const std::vector<std::int32_t> elapsed = worker->elapsedAtSyncs();
+    ASSERT_EQ(elapsed.size(), 1u);
+    EXPECT_GT(elapsed[0], 3600000) << "not before the hour is over";
+    EXPECT_LE(elapsed[0], 3600000 + 150) << "on the first pass past it";
 }
 
-TEST_F(LoopFixture, TheRewardBoxAlarmFollowsTheMethodReadAtItsStart) {
+// The alarm's round: wait 100 ms, look for the panel, wait 100 ms, the speaker
+// (555 Hz for 200 ms, which the beep takes), wait 200 ms, look again, wait
+// 200 ms. So with the speaker the panel is looked for 100 and 600 ms into
+// each 800 ms, without it 100 and 400 ms into each 600 ms.
+TEST_F(LoopFixture, TheRewardBoxAlarmFollowsTheMethodReadAtItsStartAndKeepsItsWaits) {
     struct Case {
         AlarmMethod method;
         bool sound, speaker;
+        std::uint32_t round;
+        std::vector<std::uint32_t> looks;  // into each round
     } cases[] = {
-        {AlarmMethod::SoundAndSpeaker, true, true},
-        {AlarmMethod::SoundOnly, true, false},
-        {AlarmMethod::SpeakerOnly, false, true},
+        {AlarmMethod::SoundAndSpeaker, true, true, 800, {100, 600}},
+        {AlarmMethod::SoundOnly, true, false, 600, {100, 400}},
+        {AlarmMethod::SpeakerOnly, false, true, 800, {100, 600}},
     };
     // The team's marks without the regroup marker: the reward box.
     const int marks[][5] = {{366, 45, 224, 252, 248},
@@ -299,16 +381,34 @@ TEST_F(LoopFixture, TheRewardBoxAlarmFollowsTheMethodReadAtItsStart) {
         EXPECT_EQ(platform.beeps().size() > beepsBefore, c.speaker);
         state.settings.alarmMethod.store(AlarmMethod::SoundAndSpeaker);  // no effect until the next alarm
         // The user answers: the fishing panel shows again; the marks go.
+        platform.sleep(170);  // not on one of the alarm's looks
+        const std::uint32_t answered = platform.tickCount();
         pixels->clear();
         icon->place(Point{570, 30});
         line(4, kOdd + std::string(kStrange));
         while (!ended) platform.sleep(100);
-        EXPECT_EQ(platform.soundStops().size() - stopsBefore, 1u);
-        EXPECT_FALSE(platform.isWindowEnabled(window)) << "disabled again";
-        if (!c.speaker) {
-            EXPECT_EQ(platform.beeps().size(), beepsBefore);
-        }
         run.stop();
+        EXPECT_FALSE(platform.isWindowEnabled(window)) << "disabled again";
+
+        const std::vector<FakeBeep> all = platform.beeps();
+        const std::vector<FakeBeep> beeps(all.begin() + static_cast<std::ptrdiff_t>(beepsBefore), all.end());
+        if (!c.speaker) {
+            EXPECT_TRUE(beeps.empty());
+        }
+        // The alarm's start: its sound, or without one its first beep's 200 ms.
+        ASSERT_TRUE(c.sound || !beeps.empty());
+        const std::uint32_t start = c.sound ? platform.soundLoops()[loopsBefore].at : beeps[0].at - 200;
+        for (std::size_t k = 0; k < beeps.size(); ++k) {
+            EXPECT_EQ(beeps[k].frequency, 555) << k;
+            EXPECT_EQ(beeps[k].durationMs, 200) << k;
+            EXPECT_EQ(beeps[k].at - start, 200 + 800 * k) << k;
+        }
+        ASSERT_EQ(platform.soundStops().size() - stopsBefore, 1u);
+        const std::uint32_t stop = platform.soundStops()[stopsBefore];
+        EXPECT_GT(stop, answered);
+        EXPECT_LE(stop - answered, 500u + 20u) << "found at the next look";
+        EXPECT_NE(std::count(c.looks.begin(), c.looks.end(), (stop - start) % c.round), 0)
+            << "stopped " << (stop - start) % c.round << " ms into a round";
     }
 }
 
@@ -347,6 +447,185 @@ TEST_F(LoopFixture, TheFlashingFishHelpGoesToTheLowerMemberColumnNeverTheOwn) {
     }
     EXPECT_EQ(worker->columnX, 12) << "the own column is back";
     EXPECT_EQ(worker->toggleAState, 1) << "the panel is read back after the help's click on toggle A";
+}
+
+// Its place in the team: the first entry with its title; a leader is first or
+// follows an empty title, a member's leader is the entry after the nearest
+// empty title above it.
+TEST_F(LoopFixture, TheTeamTitlesGiveTheWorkerItsPlaceAndItsLeader) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> titles;  // "me": this window's
+        std::vector<std::string> calls;
+        std::int32_t teamIndex, leaderIndex;
+    } cases[] = {
+        {"the first title leads", {"me", "b", ""}, {"prepare 9", "odd fish"}, 1, 1},
+        {"a member of the first team", {"a", "b", "me", ""}, {"sync", "odd fish"}, 3, 1},
+        {"a member of the second team", {"a", "", "b", "c", "me", ""}, {"sync", "odd fish"}, 5, 3},
+        {"after an empty title: a leader", {"a", "", "me", "b", ""}, {"prepare 9", "odd fish"}, 3, 3},
+        {"a title listed twice takes its first place", {"a", "me", "", "me", ""}, {"sync", "odd fish"}, 2, 1},
+        {"a title not listed ends the worker at once", {"a", "b", ""}, {}, 0, 0},
+    };
+    line(1, kLe);
+    line(4, kOdd + std::string(kStrange));
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTeam(c.titles);
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->syncResult = 1;
+        EXPECT_TRUE(runLoop(9));
+        EXPECT_EQ(worker->seen(), c.calls);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(worker->teamIndex, c.teamIndex);
+            EXPECT_EQ(worker->leaderIndex, c.leaderIndex);
+        }
+    }
+}
+
+TEST_F(LoopFixture, TheBagItemIsUsedOnlyWhenTheFirstStepCouldNotCast) {
+    struct Case {
+        std::int32_t cast;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, {"prepare 9", "bag", "odd fish"}},
+        {1, {"prepare 9", "odd fish"}},
+    };
+    line(1, kLe);
+    line(4, kOdd + std::string(kStrange));
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cast);
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->firstCastResult = c.cast;
+        EXPECT_TRUE(runLoop(9));
+        EXPECT_EQ(worker->seen(), c.calls);
+    }
+}
+
+// Step 5 and step 8 of a pass: the team's marks at the right-hand place, or
+// at the usual place with the regroup marker, or the regroup marker alone
+// with no dialog open, call the regroup (which ends this worker). A loop that
+// misses it goes on until line 4 starts a round.
+TEST_F(LoopFixture, TheTeamsMarksAndTheRegroupMarkerCallTheRegroup) {
+    using Pixels = std::vector<std::array<int, 5>>;  // x, y, blue, green, red
+    const Pixels marks{{366, 45, 224, 252, 248},
+                       {367, 45, 48, 120, 56},
+                       {390, 49, 224, 252, 248},
+                       {412, 45, 48, 120, 56},
+                       {413, 45, 224, 252, 248}};
+    const Pixels rightMarks{{523, 47, 224, 252, 248},
+                            {524, 47, 48, 120, 56},
+                            {546, 51, 224, 252, 248},
+                            {569, 47, 48, 120, 56},
+                            {570, 47, 224, 252, 248}};
+    const Pixels marker{
+        {420, 36, 200, 236, 240}, {421, 36, 72, 108, 32}, {454, 36, 72, 108, 40}, {455, 36, 200, 236, 240}};
+    struct Case {
+        const char* name;
+        std::vector<const Pixels*> shown;
+        bool dialog;
+        std::string call;
+    } cases[] = {
+        {"the marks at the right-hand place", {&rightMarks}, false, "sync"},
+        {"the marks with the regroup marker", {&marks, &marker}, false, "sync"},
+        {"the regroup marker alone", {&marker}, false, "sync"},
+        {"the regroup marker under an open dialog", {&marker}, true, "odd fish"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->clearLines();
+        pixels->clear();
+        dialogs->close();
+        line(1, kLe);
+        for (const Pixels* group : c.shown)
+            for (const auto& p : *group) pixels->set(p[0], p[1], rgb(p[4], p[3], p[2]));
+        if (c.dialog) dialogs->open({});
+        frame();
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->onCast = [&](int n) {
+            if (n == 4) line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9));
+        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", c.call}));
+    }
+}
+
+// Between rounds: 得 in line 4 with a dialog open is answered by a mouse move
+// to (300, 300) and, 100 ms later, a click there; 发现 with a dialog open by a
+// click steered into the answer row, (146, 278) +- (70, 4). Both are locked
+// clicks: the window in front and the input lock held from press to release.
+TEST_F(LoopFixture, TheGiftAndTheFindAreAnsweredWithLockedClicks) {
+    const std::string gift = testing::gbk("得到一包鱼饵");
+    const std::string find = testing::gbk("发现一只宝箱");
+    struct Case {
+        const char* name;
+        std::string line4;
+        bool dialog;
+        bool clicked;
+        std::optional<Point> movedTo;     // the move message before the click
+        int x, y, halfWidth, halfHeight;  // where the click lands
+    } cases[] = {
+        {"得 with its notice", gift, true, true, Point{300, 300}, 300, 300, 0, 0},
+        {"发现 with its dialog", find, true, true, std::nullopt, 146, 278, 70, 4},
+        {"得 without a dialog", gift, false, false, std::nullopt, 0, 0, 0, 0},
+        {"发现 without a dialog", find, false, false, std::nullopt, 0, 0, 0, 0},
+    };
+    const WindowHandle other = platform.addWindow(Point{1000, 700}, Size{100, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->clearLines();
+        dialogs->close();
+        line(1, kLe);
+        line(4, c.line4);
+        if (c.dialog) dialogs->open({.options = 0});
+        frame();
+        platform.setForegroundWindow(other);
+        const std::size_t before = mouseJournal().size();
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->onCast = [&](int n) {
+            if (n == 4) line(4, kOdd + std::string(kStrange));
+        };
+        std::vector<test::InputLockProbe::Seen> buttons;
+        {
+            test::InputLockProbe probe(platform, window, state.inputLock);
+            EXPECT_TRUE(runLoop(9));
+            buttons = probe.buttons();
+        }
+        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "odd fish"}));
+        const std::vector<sim::JournalEntry> all = mouseJournal();
+        const std::vector<sim::JournalEntry> seen(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        std::vector<sim::JournalEntry> downs;
+        for (const auto& e : seen)
+            if (e.message == kLeftDown) downs.push_back(e);
+        if (!c.clicked) {
+            EXPECT_TRUE(downs.empty());
+            EXPECT_TRUE(buttons.empty());
+            continue;
+        }
+        EXPECT_FALSE(dialogs->shown()) << "the click reached the dialog";
+        ASSERT_EQ(downs.size(), 1u);
+        const sim::JournalEntry& down = downs[0];
+        EXPECT_LE(std::abs(down.cursor.x - c.x), c.halfWidth);
+        EXPECT_LE(std::abs(down.cursor.y - c.y), c.halfHeight);
+        EXPECT_TRUE(down.foreground);
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0].message, kLeftDown);
+        EXPECT_EQ(buttons[1].message, kLeftUp);
+        EXPECT_TRUE(buttons[0].lockHeld && buttons[1].lockHeld);
+        const auto downAt =
+            std::find_if(seen.begin(), seen.end(), [](const auto& e) { return e.message == kLeftDown; });
+        const auto up = std::find_if(downAt, seen.end(), [](const auto& e) { return e.message == kLeftUp; });
+        ASSERT_NE(up, seen.end());
+        EXPECT_EQ(up->time - down.time, 100u) << "a locked click holds its button 100 ms";
+        if (c.movedTo) {
+            const auto move = std::find_if(std::make_reverse_iterator(downAt), seen.rend(),
+                                           [](const auto& e) { return e.message == kMouseMove; });
+            ASSERT_NE(move, seen.rend());
+            EXPECT_EQ(pointOf(move->lParam), *c.movedTo);
+            EXPECT_EQ(down.time - move->time, 100u);
+        }
+    }
 }
 
 }  // namespace

@@ -508,5 +508,40 @@ TEST(TeamSession, ALeadersItemStillShownAfterItsUseSkipsTheNpcAndTheWaitButNotTh
     EXPECT_TRUE(inRange(at, 210, 211, 64, 67)) << at.x << "," << at.y << ": back on the fishing spot";
 }
 
+// The game ends the fishing when the time at the spot is up: each window's
+// screens close once its round is over, and the team bar shows its marks at
+// the right-hand place, with no call and no red line. Those marks alone bring
+// the team back: every worker regroups, and the leader's preparation opens
+// the fishing again.
+TEST(TeamSession, FishingTheGameEndedIsOpenedAgainByTheMarksAtTheRightHandPlace) {
+    TeamSession s(9);
+    s.addTeam(2);
+    s.start();
+    ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(1); }, 240000)) << "not fishing";
+    s.model.endFishing();
+    ASSERT_TRUE(s.runUntil([&] { return s.model.openings() == 2; }, 90000)) << "not reopened";
+    const std::vector<sim::FishingTally> reopened = s.tallies();
+    ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(2, reopened); }, 240000)) << "not fishing again";
+    s.stop();
+
+    EXPECT_EQ(s.model.regroups(), 1);
+    EXPECT_TRUE(s.platform.soundLoops().empty()) << "the marks were not taken for the reward box";
+    EXPECT_TRUE(s.platform.messageBoxes().empty());
+    expectFlagsClear(s.state);
+    const std::vector<std::string> journal = s.journal();
+    EXPECT_EQ(missingInOrder(journal, {"w1 team: fishing time up", "w1 team: fishing closed: time up",
+                                       "w1 team: regroup chosen", "w1 npc: talk: pair 1",
+                                       "w1 team: item used on the fishing spot", "w1 team: fishing shown"}),
+              "");
+    for (const char* member : {"w2", "w3"}) {
+        const std::string m = member;
+        SCOPED_TRACE(m);
+        EXPECT_EQ(missingInOrder(journal, {m + " team: fishing closed: time up", m + " team: item handed in",
+                                           m + " dialog: option 1", m + " team: fishing shown"}),
+                  "");
+        EXPECT_EQ(s.countOf(m + " team: item handed in"), 2);
+    }
+}
+
 }  // namespace
 }  // namespace fr

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "automation/fishing_worker.h"
 #include "game/bitmap_search.h"
@@ -17,12 +19,27 @@ public:
     std::int32_t leaderPrepareFishing(std::int32_t) override { return syncTeam(); }
     std::int32_t syncTeam() override {
         regroups.fetch_add(1);
+        if (firstStepDone == 1) {
+            std::lock_guard<std::mutex> hold(mutex_);
+            sinceLastRegroupMs_.push_back(static_cast<std::int32_t>(platform().tickCount()) - regroupBaseTick);
+        }
         // The regroup starts the hour anew, as the team's real one does.
         regroupBaseTick = static_cast<std::int32_t>(platform().tickCount());
         return findFishingPanel(platform(), gameDc, viewTop, panelTop) ? locateOwnColumn() : 0;
     }
     std::int32_t useItemFromBag() override { return 1; }
     std::atomic<int> regroups{0};
+
+    // For each regroup after the first step: the ms since the hour was last
+    // started (by the regroup before, or by the own column's finding).
+    std::vector<std::int32_t> sinceLastRegroupMs() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return sinceLastRegroupMs_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::int32_t> sinceLastRegroupMs_;
 };
 
 }  // namespace fr::test
