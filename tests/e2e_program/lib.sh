@@ -144,6 +144,8 @@ focus_main() {
   xdotool mousemove "$((l + 20))" "$((t - 9))"
   eval "$(xdotool getmouselocation --shell)"
   xdotool windowfocus "$WINDOW" 2>/dev/null || true
+  # The click's activation, which wine takes from no X focus change here.
+  probe foreground-main >/dev/null || echo "note: the main window did not come to the foreground"
 }
 
 # Presses a key as a user does: the focus on the main window, then the key.
@@ -166,8 +168,9 @@ box_says() {  # box_says CAPTION|* TEXT
     "$root/scripts/wine-run.sh" "$probe_exe" || fail "the box stays"
 }
 
-# Presses End and checks the stop from outside: by the trace, the stop
-# returns within a second of the key's arrival; one stop beep (it follows the
+# Presses End and checks the stop from outside: by the trace, the workers
+# end within a second of the key's arrival and the stop returns once the
+# game windows are given back; one stop beep (it follows the
 # end of every worker); then every game window released, no key or button
 # held, the main window answering. FOCUS (focus_main unless given) puts the
 # X focus where the user presses the key.
@@ -185,13 +188,24 @@ stop_and_check() {
   wait_until 5000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \
     "$run/trace.txt" "$before" || fail "no stop beep within 5 s of End"
   t1="$(now_ms)"
+  # The stop's return is read from the trace's own times once it is written
+  # there: on a busy machine the trace can lag the beep by more than a moment.
+  local beep_ms return_ms end=$(($(now_ms) + 10000))
   sleep 0.3
-  local beep_ms return_ms
   read -r beep_ms return_ms < <(last_stop_times)
+  while [ "$return_ms" -lt 0 ] && [ "$(now_ms)" -lt "$end" ]; do
+    sleep 0.2
+    read -r beep_ms return_ms < <(last_stop_times)
+  done
   last_stop_ms="$return_ms"
   last_beep_ms="$beep_ms"
   echo "stop: End to the stop beep $beep_ms ms, to the stop's return $return_ms ms (seen from outside $((t1 - t0)) ms)"
-  [ "$return_ms" -ge 0 ] && [ "$return_ms" -le 1000 ] || fail "the stop took $return_ms ms"
+  # The workers end within a second of the key (the beep follows the last);
+  # the stop then gives the game windows back, each call waiting for the
+  # game's window thread at most a second before it counts as hung.
+  [ "$beep_ms" -ge 0 ] && [ "$beep_ms" -le 1000 ] || fail "the workers took $beep_ms ms to end"
+  [ "$return_ms" -ge 0 ] && [ "$((return_ms - beep_ms))" -le 1500 ] ||
+    fail "the stop returned $return_ms ms after End, $((return_ms - beep_ms)) ms after its beep"
   [ "$(beeps)" = $((before + 1)) ] || fail "the stop beeped $(($(beeps) - before)) times"
   wait_until 3000 all_released any-chat || { fail "game windows not released after End"; games >&2; }
   local h
