@@ -136,6 +136,7 @@ all_driven() {
 }
 
 no_input_held() { [ "$(probe keys)" = "0 0" ]; }
+no_alt_held() { [ "$(probe keys | cut -d' ' -f1)" = 0 ]; }
 
 # The X focus on the main window, as a user's click on it gives.
 focus_main() {
@@ -144,8 +145,6 @@ focus_main() {
   xdotool mousemove "$((l + 20))" "$((t - 9))"
   eval "$(xdotool getmouselocation --shell)"
   xdotool windowfocus "$WINDOW" 2>/dev/null || true
-  # The click's activation, which wine takes from no X focus change here.
-  probe foreground-main >/dev/null || echo "note: the main window did not come to the foreground"
 }
 
 # Presses a key as a user does: the focus on the main window, then the key.
@@ -183,6 +182,9 @@ stop_and_check() {
   box="$(probe box 0 2>/dev/null | tr '\n' ' ')"
   [ -n "$box" ] && echo "before End the program shows: $box"
   "$focus"
+  # A key pressed while a worker holds Alt for its Alt+E reads as Alt+End,
+  # which is not the stop key; the user's End comes between two such chords.
+  wait_until 3000 no_alt_held || true
   t0="$(now_ms)"
   xdotool key End
   wait_until 5000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \
