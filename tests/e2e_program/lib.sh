@@ -182,6 +182,11 @@ stop_and_check() {
   box="$(probe box 0 2>/dev/null | tr '\n' ' ')"
   [ -n "$box" ] && echo "before End the program shows: $box"
   "$focus"
+  # Wine without a window manager takes no activation from an X focus change,
+  # and moving the focus away from a box that had just taken the foreground
+  # leaves no foreground window at all: a key then reaches nobody, hotkeys
+  # included. The user's click on the main window activates it.
+  probe foreground-main >/dev/null || echo "note: the main window did not come to the foreground"
   # A key pressed while a worker holds Alt for its Alt+E reads as Alt+End,
   # which is not the stop key; the user's End comes between two such chords.
   wait_until 3000 no_alt_held || true

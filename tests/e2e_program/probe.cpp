@@ -25,6 +25,8 @@
 //   games                    one line per game window: handle, enabled, topmost,
 //                            left top right bottom, chat window shown, title
 //   answers [MS]             1 when the main window's thread answers in time
+//   foreground-main          makes the main window the foreground window, as a
+//                            user's click on it does; 1 when it is within a second
 //   close                    asks the main window to close (the close box)
 //   wait-gone [MS]           1 when the main window is gone in time
 //   keys                     whether Alt and the left button are held: 2 numbers
@@ -336,6 +338,23 @@ int run(int argc, wchar_t** argv) {
         const bool answered = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &result) != 0;
         std::printf("%d\n", answered ? 1 : 0);
         return answered ? 0 : 1;
+    }
+    if (cmd == L"foreground-main") {
+        // Wine without a window manager takes no activation from X focus
+        // changes, and a focus moved onto another process's window can leave
+        // no foreground window at all: keys, hotkeys too, then go nowhere.
+        for (int waited = 0;; waited += 50) {
+            if (GetForegroundWindow() == main) {
+                std::printf("1\n");
+                return 0;
+            }
+            if (waited >= 1000) {
+                std::printf("0\n");
+                return 1;
+            }
+            SetForegroundWindow(main);
+            Sleep(50);
+        }
     }
     if (cmd == L"close") {
         PostMessageW(main, WM_CLOSE, 0, 0);
