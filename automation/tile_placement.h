@@ -9,7 +9,8 @@
 namespace fr {
 
 // placeGameWindow in its tile mode under the state's placementLock, so the
-// free tile found is still free when the window moves onto it. False when the
+// free tile found is still free when the window moves onto it, and under its
+// inputLock, as the placement activates the window. False when the
 // game cursor's signature could not be measured on the window.
 bool placeOnTile(const WorkerContext& ctx, WindowHandle window, DeviceContext dc);
 

@@ -137,7 +137,8 @@ public:
     // show false hides the window (SW_HIDE); true shows it in its normal size
     // (SW_SHOWNORMAL, which also restores a minimised window).
     virtual void showWindow(WindowHandle window, bool show) = 0;
-    // Moves the window into or out of the topmost band, keeping its place and size.
+    // Moves the window into or out of the topmost band, keeping its place and
+    // size; either way the window is activated and takes the foreground.
     virtual void setTopmost(WindowHandle window, bool topmost) = 0;
     virtual bool isTopmost(WindowHandle window) = 0;
     // The whole window's screen rectangle; false for an unknown window.

@@ -432,8 +432,10 @@ void FakePlatform::showWindow(WindowHandle window, bool show) {
 void FakePlatform::setTopmost(WindowHandle window, bool topmost) {
     actThroughThread(window, [this, topmost](FakeWindow& w) {
         w.topmost = topmost;
-        // Either way the window goes to the top of its band.
+        // Either way the window goes to the top of its band and is activated,
+        // as a change of band without SWP_NOACTIVATE does.
         bringToTop(w.handle);
+        foreground_ = w.handle;
     });
 }
 
@@ -492,6 +494,11 @@ void FakePlatform::setForegroundWindow(WindowHandle window) {
     if (find(window) == nullptr) return;
     foreground_ = window;
     bringToTop(window);
+}
+
+void FakePlatform::setForegroundFromOutside(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    foreground_ = window;
 }
 
 WindowHandle FakePlatform::foregroundWindow() {

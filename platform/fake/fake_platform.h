@@ -130,6 +130,10 @@ public:
     // Runs the read hook now.
     void refreshPixels();
 
+    // The foreground as another program sets it: that window, or with 0 a
+    // window of no program on this desktop.
+    void setForegroundFromOutside(WindowHandle window);
+
     // Counters a test can read.
     int captureCount() const { return captures_; }
     // Key events that reached no window (no foreground window).

@@ -25,6 +25,7 @@
 #include "automation/tile_placement.h"
 #include "automation/workers.h"
 #include "game/input.h"
+#include "game/window_keys.h"
 #include "platform/fake/fake_draw_panel.h"
 #include "sim/fake_game_host.h"
 #include "sim/recognition_layers.h"
@@ -89,7 +90,11 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         return boxes_;
     }
+    // Runs on the calling thread before each device context is got.
+    std::function<void(WindowHandle)> beforeGetDc;
+
     DeviceContext getWindowDc(WindowHandle window) override {
+        if (beforeGetDc) beforeGetDc(window);
         std::lock_guard<std::mutex> hold(mutex_);
         ++gets_[window];
         return FakePlatform::getWindowDc(window);
@@ -168,10 +173,10 @@ struct Look {
     bool mapGoesForTheWorker = false;
     bool teamMarks = true;
     bool fishingPanel = false;
-    bool mapAPixel = false;                               // (286, 2) in the colour that means map 9
-    std::optional<bool> prompts = std::nullopt;           // shown; true: stuck
+    bool mapAPixel = false;                                 // (286, 2) in the colour that means map 9
+    std::optional<bool> prompts = std::nullopt;             // shown; true: stuck
     std::vector<Point> promptMarks = {{2, 314}, {0, 317}};  // where the prompts' marks show
-    std::optional<int> lowerPanelIgnores = std::nullopt;  // shown, closing after this many Alt+C
+    std::optional<int> lowerPanelIgnores = std::nullopt;    // shown, closing after this many Alt+C
     bool cursorHidden = false;
 };
 
@@ -780,6 +785,53 @@ TEST_F(StartStop, LocksAWorkerHeldWhenStoppedAreFreeForTheNextStart) {
     EXPECT_EQ(tookBoth.load(), 1);
 }
 
+TEST_F(StartStop, AWindowIsPlacedOnlyBetweenTheKeyChordsOfWorkersAlreadyStarted) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle b = addGame("乙");
+    choose(1, a);
+    choose(2, b);
+    // The first worker keeps its window in the foreground under the input
+    // lock for a second of game time, as a worker inside its Alt chord does;
+    // the start places the second window meanwhile. Making that one topmost
+    // activates it, so a placement inside the chord would take its keys.
+    std::atomic<int> claimed{0};
+    std::atomic<bool> inChord{false};
+    std::atomic<bool> chordDone{false};
+    std::atomic<bool> kept{true};
+    // The start comes to the second window's placement (its second device
+    // context: the first was for its checks) only once the chord began.
+    int dcsOfB = 0;
+    platform.beforeGetDc = [&](WindowHandle w) {
+        if (w != b || ++dcsOfB != 2) return;
+        for (int k = 0; k < 1000 && !inChord.load(); ++k) platform.sleep(10);
+    };
+    fishing = [&](TestWorker& worker) {
+        Platform& p = worker.platformOf();
+        if (claimed.fetch_add(1) == 0) {
+            const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+            {
+                std::lock_guard<Lock> hold(state.inputLock);
+                EXPECT_TRUE(bringToForegroundForKeys(p, own));
+                inChord = true;
+                for (int k = 0; k < 20; ++k) {
+                    p.sleep(50);
+                    if (p.foregroundWindow() != own) kept = false;
+                }
+            }
+            chordDone = true;
+        }
+        for (;;) p.sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return chordDone.load(); }));
+    EXPECT_TRUE(inChord.load());
+    EXPECT_TRUE(kept.load()) << "the second window was activated during the first worker's chord";
+    EXPECT_TRUE(placedAndHeld(a));
+    EXPECT_TRUE(placedAndHeld(b));
+    EXPECT_EQ(platform.foregroundWindow(), b) << "placed after the chord, the second window is the active one";
+    stopAutomation(services);
+}
+
 TEST_F(StartStop, AWorkerStoppedInTheMiddleOfADragReleasesTheButtonItselfWhereTheStopSendsNone) {
     const WindowHandle a = addGame("甲");
     auto boxes = std::make_unique<sim::MessageBoxLayer>();
@@ -931,7 +983,6 @@ TEST_F(StartStop, PlacementsFromTwoThreadsTakeTwoTiles) {
     EXPECT_LT(oa.x, 1920);
     EXPECT_LT(ob.x, 1920);
 }
-
 
 // --- A window started again while its team fishes ------------------------------
 

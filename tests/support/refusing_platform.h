@@ -32,6 +32,13 @@ public:
         pending_ = window;
         due_ = tickCount() + landsAfterMs;
     }
+    // While switches are refused, the other program keeps the foreground
+    // against the activation a change of band brings as well.
+    void setTopmost(WindowHandle window, bool topmost) override {
+        const WindowHandle kept = refusals > 0 ? foregroundWindow() : 0;
+        FakePlatform::setTopmost(window, topmost);
+        if (refusals > 0) setForegroundFromOutside(kept);
+    }
     WindowHandle foregroundWindow() override {
         std::lock_guard<std::mutex> hold(mutex_);
         land();
