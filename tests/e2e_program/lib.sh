@@ -172,9 +172,10 @@ box_says() {  # box_says CAPTION|* TEXT
 # game windows are given back; one stop beep (it follows the
 # end of every worker); then every game window released, no key or button
 # held, the main window answering. FOCUS (focus_main unless given) puts the
-# X focus where the user presses the key.
+# X focus where the user presses the key; FOREGROUND (the probe's
+# foreground-main unless given) activates that window as the user's click does.
 stop_and_check() {
-  local focus="${1:-focus_main}" before t0 t1 driven box
+  local focus="${1:-focus_main}" foreground="${2:-foreground-main}" before t0 t1 driven box
   before="$(beeps)"
   # Driven: the windows whose worker still runs keep them disabled; a worker
   # that ended by itself gave its window back, its chat window still hidden.
@@ -185,8 +186,8 @@ stop_and_check() {
   # Wine without a window manager takes no activation from an X focus change,
   # and moving the focus away from a box that had just taken the foreground
   # leaves no foreground window at all: a key then reaches nobody, hotkeys
-  # included. The user's click on the main window activates it.
-  probe foreground-main >/dev/null || echo "note: the main window did not come to the foreground"
+  # included. The user's click on the window activates it.
+  probe "$foreground" >/dev/null || echo "note: $foreground did not take the foreground"
   # A key pressed while a worker holds Alt for its Alt+E reads as Alt+End,
   # which is not the stop key; the user's End comes between two such chords.
   wait_until 3000 no_alt_held || true

@@ -27,6 +27,7 @@
 //   answers [MS]             1 when the main window's thread answers in time
 //   foreground-main          makes the main window the foreground window, as a
 //                            user's click on it does; 1 when it is within a second
+//   foreground-hotkey        the same for the open hotkey window
 //   close                    asks the main window to close (the close box)
 //   wait-gone [MS]           1 when the main window is gone in time
 //   keys                     whether Alt and the left button are held: 2 numbers
@@ -339,12 +340,14 @@ int run(int argc, wchar_t** argv) {
         std::printf("%d\n", answered ? 1 : 0);
         return answered ? 0 : 1;
     }
-    if (cmd == L"foreground-main") {
+    if (cmd == L"foreground-main" || cmd == L"foreground-hotkey") {
         // Wine without a window manager takes no activation from X focus
         // changes, and a focus moved onto another process's window can leave
         // no foreground window at all: keys, hotkeys too, then go nowhere.
+        HWND target = cmd == L"foreground-main" ? main : hotkeyWindowOf(pid);
+        if (target == nullptr) return 1;
         for (int waited = 0;; waited += 50) {
-            if (GetForegroundWindow() == main) {
+            if (GetForegroundWindow() == target) {
                 std::printf("1\n");
                 return 0;
             }
@@ -352,7 +355,7 @@ int run(int argc, wchar_t** argv) {
                 std::printf("0\n");
                 return 1;
             }
-            SetForegroundWindow(main);
+            SetForegroundWindow(target);
             Sleep(50);
         }
     }

@@ -287,7 +287,10 @@ click_rect() {
 }
 
 # The keyboard focus in the hotkey window's start box, where a user types.
+# The window is activated first, as the user's click activates it: wine
+# without a window manager may leave the foreground where it was.
 focus_start_box() {
+  probe foreground-hotkey >/dev/null || echo "note: the hotkey window did not take the foreground"
   click_rect "$(probe hotkey-rect start)"
   sleep 0.2
 }
@@ -341,7 +344,7 @@ case_hotkeys() {
   check "the workers fish on while it opens" all_driven
 
   # End, pressed with the focus in the start box, stops everything.
-  stop_and_check focus_start_box
+  stop_and_check focus_start_box foreground-hotkey
   local slot
   for slot in 1 2 6 7; do
     check "slot $slot is enabled again" slot_enabled_is "$slot" 1
@@ -369,7 +372,7 @@ case_hotkeys() {
   beeps_reach $((before + 4)) || fail "F11 in the hotkey window started $(($(beeps) - before)) workers"
   wait_until 10000 all_driven || fail "the workers did not take their windows again"
   sleep 2
-  stop_and_check focus_start_box
+  stop_and_check focus_start_box foreground-hotkey
   check "F11 was not typed into the hotkey window" [ "$(hotkey_boxes)" = " F11| End" ]
 
   # The window takes a typed combination and applies it.
