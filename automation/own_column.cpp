@@ -138,7 +138,13 @@ std::int32_t FishingWorker::locateOwnColumn() {
             return 1;
         }
     }
-    showMessageAsync(p, automation_texts::kOwnColumnWarningBefore + name + automation_texts::kOwnColumnWarningAfter, 0);
+    {
+        // The box takes the foreground as it comes up: between two of the
+        // other workers' key chords, not in one.
+        std::lock_guard<Lock> hold(state.inputLock);
+        showMessageAsync(p, automation_texts::kOwnColumnWarningBefore + name + automation_texts::kOwnColumnWarningAfter,
+                         0);
+    }
     return 0;
 }
 

@@ -266,7 +266,10 @@ void runWindowWorker(AutomationServices& s, std::int32_t workerIndex) {
                 sellFish(s.worker, window, dc);
             }
         } else {
-            p.showMessageBox(automation_texts::kWorkerOnNoStartMap, automation_texts::kInfoCaption, kMbTaskModal);
+            // Up between two of the other workers' key chords, not in one.
+            state.inputLock.lock();
+            p.showMessageBoxUnlocking(automation_texts::kWorkerOnNoStartMap, automation_texts::kInfoCaption,
+                                      kMbTaskModal, state.inputLock);
         }
     }
 

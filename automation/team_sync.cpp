@@ -166,7 +166,9 @@ std::int32_t FishingWorker::syncTeam() {
         if (leaderLeftTeam(p, gameDc)) {
             const std::string text = std::string(automation_texts::kLeaderLeftBefore) +
                                      roleNameFromTitle(p, gameWindow) + automation_texts::kLeaderLeftAfter;
-            p.showMessageBox(text, automation_texts::kInfoCaption, kMbTaskModal);
+            // Up between two of the other workers' key chords, not in one.
+            state.inputLock.lock();
+            p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kMbTaskModal, state.inputLock);
             return 0;
         }
         p.sleep(100);

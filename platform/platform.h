@@ -18,6 +18,8 @@
 
 namespace fr {
 
+class Lock;
+
 using WindowHandle = std::uintptr_t;
 using DeviceContext = std::uintptr_t;
 
@@ -205,8 +207,16 @@ public:
     // is stopped meanwhile, the box is closed as if OK had been pressed and
     // RunStopped is thrown, so a stop never waits on a person.
     virtual void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
-    // Shows a box on a thread of its own and returns at once; the box stays
-    // until the user closes it.
+    // showMessageBox for a caller that holds `held`: unlocked as soon as the
+    // box is up (or at the return, when it never came up). A box takes the
+    // foreground as it comes up; under the lock that orders key chords, it
+    // comes up between two chords, not in one, yet leaves them free while the
+    // user takes their time to answer it.
+    virtual void showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                         Lock& held) = 0;
+    // Shows a box on a thread of its own and returns once it is up, waiting
+    // for that at most kWindowAnswerTimeoutMs and not beyond the calling
+    // thread's stop; the box stays until the user closes it.
     virtual void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/lock.h"
 #include "platform/stop.h"
@@ -650,6 +651,27 @@ bool FakePlatform::waitForMessageBoxes(std::size_t count, int timeoutMs) const {
     return came;
 }
 
+namespace {
+
+// The lock the calling thread's box unlocks once it is up.
+thread_local Lock* tHeldUntilShown = nullptr;
+
+void releaseHeldUntilShown() {
+    if (Lock* held = std::exchange(tHeldUntilShown, nullptr)) held->unlock();
+}
+
+}  // namespace
+
+void FakePlatform::showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                           Lock& held) {
+    tHeldUntilShown = &held;
+    struct Release {
+        ~Release() { releaseHeldUntilShown(); }
+    } atReturn;
+    // Virtual: a test's desktop that answers its boxes itself sees this one too.
+    showMessageBox(text, caption, flags);
+}
+
 void FakePlatform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
     const StopSource* run = currentRun();
     if (run != nullptr && run->stopRequested()) throw RunStopped{};
@@ -663,6 +685,7 @@ void FakePlatform::showMessageBox(const std::string& text, const std::string& ca
         std::lock_guard<std::mutex> lock(servicesMutex_);
         index = boxes_.size();
         boxes_.push_back({text, caption, flags, false, at, true});
+        releaseHeldUntilShown();  // the box is up
         wakeCountWaiters();
         waiting.emplace();
         boxWaiters_.push_back(waiting->token());

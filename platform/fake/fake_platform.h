@@ -192,6 +192,8 @@ public:
     void stopAllSound() override;
     void beep(int frequency, int durationMs) override;
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+    void showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                 Lock& held) override;
     void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override;
     std::thread startThread(std::function<void()> body) override;
     void joinThread(std::thread& thread) override;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
+#include "platform/lock.h"
 #include "platform/stop.h"
 #include "platform/thread_random.h"
 #include "platform/wav_image.h"
@@ -520,6 +523,51 @@ public:
     WatchBinding& operator=(const WatchBinding&) = delete;
 };
 
+// The lock the calling thread's box unlocks once it is up, and the
+// zero-delay timer that tells: its WM_TIMER is dispatched by the box's own
+// modal loop, which runs once the box is shown and active.
+thread_local Lock* tHeldUntilShown = nullptr;
+thread_local UINT_PTR tShownTimer = 0;
+
+void releaseHeldUntilShown() {
+    if (tShownTimer != 0) KillTimer(nullptr, std::exchange(tShownTimer, 0));
+    if (Lock* held = std::exchange(tHeldUntilShown, nullptr)) held->unlock();
+}
+
+VOID CALLBACK heldBoxShown(HWND, UINT, UINT_PTR, DWORD) noexcept {
+    releaseHeldUntilShown();
+}
+
+// Right before a box of the calling thread: arms the timer, or without one
+// unlocks at once, so the lock is never kept while a person answers.
+void armHeldUntilShown() {
+    if (tHeldUntilShown == nullptr || tShownTimer != 0) return;
+    tShownTimer = SetTimer(nullptr, 0, 0, heldBoxShown);
+    if (tShownTimer == 0) releaseHeldUntilShown();
+}
+
+// What an asynchronous box's thread tells the caller waiting for it to be up.
+struct BoxUp {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool up = false;  // guarded by mutex
+
+    void tell() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            up = true;
+        }
+        changed.notify_all();
+    }
+};
+
+thread_local BoxUp* tBoxUp = nullptr;
+
+VOID CALLBACK asyncBoxShown(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    KillTimer(nullptr, timer);
+    if (BoxUp* up = std::exchange(tBoxUp, nullptr)) up->tell();
+}
+
 }  // namespace
 
 void Win32Platform::playSoundLoop(std::span<const std::uint8_t> wav) {
@@ -539,6 +587,7 @@ void Win32Platform::showMessageBox(const std::string& text, const std::string& c
     const std::wstring wideCaption = win32::widenGbk(caption);
     const StopSource* run = currentRun();
     if (run == nullptr) {
+        armHeldUntilShown();
         MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
         return;
     }
@@ -554,6 +603,7 @@ void Win32Platform::showMessageBox(const std::string& text, const std::string& c
             if (watch->box == nullptr) watch->box = findThreadBox(threadId);
             watch->closeBox();
         });
+        armHeldUntilShown();
         MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), flags);
         std::lock_guard<std::mutex> lock(watch->mutex);
         // The handle may be reused once the box is gone: never post to it again.
@@ -562,14 +612,42 @@ void Win32Platform::showMessageBox(const std::string& text, const std::string& c
     if (run->stopRequested()) throw RunStopped{};
 }
 
+void Win32Platform::showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                            Lock& held) {
+    tHeldUntilShown = &held;
+    struct Release {
+        ~Release() { releaseHeldUntilShown(); }
+    } atReturn;
+    showMessageBox(text, caption, flags);
+}
+
 void Win32Platform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    auto up = std::make_shared<BoxUp>();
     try {
-        std::thread([text = win32::widenGbk(text), caption = win32::widenGbk(caption), flags] {
+        std::thread([text = win32::widenGbk(text), caption = win32::widenGbk(caption), flags, up] {
+            tBoxUp = up.get();
+            const UINT_PTR timer = SetTimer(nullptr, 0, 0, asyncBoxShown);
+            if (timer == 0) up->tell();
             MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags);
+            if (std::exchange(tBoxUp, nullptr) != nullptr) {
+                KillTimer(nullptr, timer);
+                up->tell();
+            }
         }).detach();
     } catch (const std::system_error&) {
-        // No thread, no box: the caller is told nothing either way.
+        return;  // no thread, no box: the caller is told nothing either way
     }
+    const StopSource* run = currentRun();
+    std::optional<OnStop> wake;
+    if (run != nullptr) {
+        wake.emplace(*run, [up] {
+            { std::lock_guard<std::mutex> lock(up->mutex); }  // not between the waiter's check and its wait
+            up->changed.notify_all();
+        });
+    }
+    std::unique_lock<std::mutex> lock(up->mutex);
+    up->changed.wait_for(lock, std::chrono::milliseconds(kWindowAnswerTimeoutMs),
+                         [&] { return up->up || (run != nullptr && run->stopRequested()); });
 }
 
 }  // namespace fr

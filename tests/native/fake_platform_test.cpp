@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/lock.h"
 #include "platform/stop.h"
 
 namespace fr {
@@ -347,6 +348,31 @@ TEST(FakePlatform, AStopClosesAWorkersBoxAndThrows) {
     RunBinding bind(run);
     EXPECT_THROW(p.showMessageBox("t", "c", 0), RunStopped);
     EXPECT_EQ(p.messageBoxes().size(), 1u) << "no box for a run already stopped";
+}
+
+// A box shown for a holder of the lock that orders key chords gives the lock
+// up once the box is up, not when it is answered, and on every way out.
+TEST(FakePlatform, ABoxShownUnderALockUnlocksItOnceUpAndOnAStopBeforeIt) {
+    FakePlatform p;
+    Lock held;
+    auto shown = std::async(std::launch::async, [&] {
+        held.lock();
+        p.showMessageBoxUnlocking("t", "c", 0, held);
+    });
+    ASSERT_TRUE(p.waitForMessageBoxes(1, 5000));
+    EXPECT_TRUE(held.try_lock()) << "free while the box waits for its answer";
+    held.unlock();
+    EXPECT_EQ(p.answerMessageBoxes(), 1);
+    shown.get();
+
+    StopSource run;
+    run.requestStop();
+    held.lock();
+    RunBinding bind(run);
+    EXPECT_THROW(p.showMessageBoxUnlocking("t", "c", 0, held), RunStopped);
+    EXPECT_TRUE(held.try_lock()) << "free though no box came up";
+    held.unlock();
+    EXPECT_EQ(p.messageBoxes().size(), 1u);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ public:
     struct Box {
         std::string text, caption;
         std::uint32_t flags;
+        std::uint32_t at = 0;  // the tick it came up
     };
 
     // Runs inside a box on the user-interface thread, as a hotkey that the
@@ -66,7 +67,7 @@ public:
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
-            boxes_.push_back(Box{text, caption, flags});
+            boxes_.push_back(Box{text, caption, flags, tickCount()});
         }
         if (whileBoxShows) std::exchange(whileBoxShows, nullptr)();
     }
@@ -829,6 +830,38 @@ TEST_F(StartStop, AWindowIsPlacedOnlyBetweenTheKeyChordsOfWorkersAlreadyStarted)
     EXPECT_TRUE(placedAndHeld(a));
     EXPECT_TRUE(placedAndHeld(b));
     EXPECT_EQ(platform.foregroundWindow(), b) << "placed after the chord, the second window is the active one";
+    stopAutomation(services);
+}
+
+TEST_F(StartStop, AWorkersBoxComesUpOnlyBetweenTheKeyChordsOfOtherWorkers) {
+    const WindowHandle a = addGame("甲");
+    const WindowHandle lost = addGame("迷", Look{.mapGoesForTheWorker = true});
+    choose(1, a);
+    choose(2, lost);
+    // The first worker keeps its window in the foreground under the input
+    // lock for a second, as inside its Alt chord, while the other worker
+    // finds no start map and says so: its box takes the foreground as it
+    // comes up, so it must wait for the chord's end.
+    std::atomic<std::uint32_t> chordEnd{0};
+    std::atomic<bool> inChord{false};
+    fishing = [&](TestWorker& worker) {
+        Platform& p = worker.platformOf();
+        const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+        {
+            std::lock_guard<Lock> hold(state.inputLock);
+            EXPECT_TRUE(bringToForegroundForKeys(p, own));
+            inChord = true;
+            p.sleep(1000);
+            chordEnd = p.tickCount();
+        }
+        for (;;) p.sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
+    const auto boxes = platform.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_NE(chordEnd.load(), 0u);
+    EXPECT_GE(boxes[0].at, chordEnd.load()) << "the box came up inside the chord";
     stopAutomation(services);
 }
 

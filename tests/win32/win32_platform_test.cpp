@@ -12,6 +12,7 @@
 
 #include "game/screen_reading.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/lock.h"
 #include "platform/resources.h"
 #include "platform/stop.h"
 #include "platform/win32/gbk_text.h"
@@ -450,6 +451,43 @@ TEST(Win32Platform, AStopWhileTheBoxIsBeingShownStillClosesIt) {
         EXPECT_THROW(worker.get(), RunStopped) << delayMs;
         EXPECT_EQ(FindWindowW(L"#32770", L"race box"), nullptr) << delayMs;
     }
+}
+
+// A box that must come up between other threads' key chords: shown under
+// their lock, which it gives up once it is up, not when it is answered; the
+// asynchronous box's call returns only once its box shows.
+TEST(Win32Platform, ABoxShownUnderALockUnlocksItOnceUpAndTheAsyncCallReturnsOnceItsBoxShows) {
+    Win32Platform p;
+    StopSource run;
+    Lock held;
+    auto worker = std::async(std::launch::async, [&] {
+        RunBinding bind(run);
+        held.lock();
+        p.showMessageBoxUnlocking("held", "held box", 0, held);
+    });
+    const HWND box = findBox(L"held box", 5000);
+    ASSERT_NE(box, nullptr);
+    bool free = false;
+    for (int waited = 0; waited <= 2000 && !free; waited += 10) {
+        free = held.try_lock();
+        if (!free) Sleep(10);
+    }
+    EXPECT_TRUE(free) << "the lock is kept while the box waits for its answer";
+    EXPECT_TRUE(IsWindowVisible(box));
+    if (free) held.unlock();
+    run.requestStop();
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_THROW(worker.get(), RunStopped);
+    EXPECT_TRUE(held.try_lock()) << "given up by the box's call at the latest";
+    held.unlock();
+
+    p.showMessageBoxAsync("async", "shown box", 0);
+    const HWND asyncBox = FindWindowW(L"#32770", L"shown box");
+    ASSERT_NE(asyncBox, nullptr) << "returned before its box was made";
+    EXPECT_TRUE(IsWindowVisible(asyncBox));
+    PostMessageW(asyncBox, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(asyncBox); ++i) Sleep(20);
+    EXPECT_FALSE(IsWindow(asyncBox));
 }
 
 // Without a run the box waits for the user; the asynchronous one returns at
