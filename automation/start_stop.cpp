@@ -110,7 +110,13 @@ bool checkWindow(AutomationServices& s, WindowHandle window) {
         return false;
     };
     // Without the cursor's signature no click can be steered: never driven.
-    if (!placeGameWindow(p, state.cursorSignature, window, dc, 0)) return refuse(automation_texts::kCursorUnseenAfter);
+    // Placing activates the window: not inside a running worker's key chord.
+    bool placed = false;
+    {
+        std::lock_guard<Lock> input(state.inputLock);
+        placed = placeGameWindow(p, state.cursorSignature, window, dc, 0);
+    }
+    if (!placed) return refuse(automation_texts::kCursorUnseenAfter);
     if (!closePrompts(p, state.cursorSignature, window, dc)) return refuse(automation_texts::kPromptsLeftAfter);
     setChatWindowVisible(p, window, true);
     p.sleep(500);
@@ -129,20 +135,10 @@ bool checkWindow(AutomationServices& s, WindowHandle window) {
     return true;
 }
 
-// Whether the run's lists can take one more window and its team's closing entry.
-bool roomForAnotherWorker(const AutomationState& state) {
-    constexpr std::size_t kCapacity = decltype(state.gameWindowList)::kCapacity;
-    return state.gameWindowList.size() < kCapacity && state.windowDcList.size() < kCapacity &&
-           state.teamTitleList.size() + 2 <= kCapacity;
-}
-
-// Stage 3 for one window: placed on its tile, entered on the lists, started.
-void startChecked(AutomationServices& s, int slot, WindowHandle window) {
+// Stage 3 for one window already placed on its tile: entered on the lists, started.
+void startPlaced(AutomationServices& s, int slot, WindowHandle window, DeviceContext dc) {
     Platform& p = s.worker.platform;
     AutomationState& state = s.worker.state;
-    const DeviceContext dc = p.getWindowDc(window);
-    // The cursor was measured in stage 1, so the placement cannot fail on it.
-    placeOnTile(s.worker, window, dc);
     state.windowDcList.appendWith([&](auto& e) { e.store(dc); });
     state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
     state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
@@ -183,18 +179,44 @@ void startStages(AutomationServices& s) {
     // window started again while the run goes on is entered on the team list
     // once more, but its worker takes the first entry of its title: its place
     // from the earlier start, behind the leader it had then.
+    //
+    // Every window is placed on its tile, in that order, before the first
+    // worker starts: the placement activates the window, so it waits for the
+    // key chord of any worker already typing, and this start's own workers
+    // then find their windows placed and type at once.
+    struct Starting {
+        int slot;
+        WindowHandle window;
+        DeviceContext dc;
+    };
+    std::vector<std::vector<Starting>> teams;
+    constexpr std::size_t kCapacity = decltype(state.gameWindowList)::kCapacity;
+    std::size_t windows = state.gameWindowList.size();
+    std::size_t dcs = state.windowDcList.size();
+    std::size_t titles = state.teamTitleList.size();
     for (int first = 1; first <= kTeamSlotCount; first += kSlotsPerTeam) {
-        bool started = false;
+        std::vector<Starting> team;
         for (int slot = first; slot < first + kSlotsPerTeam; ++slot) {
             const WindowHandle w = startableWindow(s, slot);
-            if (w == 0 || !roomForAnotherWorker(state)) continue;
-            startChecked(s, slot, w);
-            started = true;
+            // Room on the lists for this window and its team's closing entry.
+            if (w == 0 || windows >= kCapacity || dcs >= kCapacity || titles + 2 > kCapacity) continue;
+            const DeviceContext dc = p.getWindowDc(w);
+            // The cursor was measured in stage 1, so the placement cannot fail on it.
+            placeOnTile(s.worker, w, dc);
+            team.push_back({slot, w, dc});
+            ++windows;
+            ++dcs;
+            ++titles;
         }
-        if (started) {
-            state.teamTitleList.appendWith([](std::string& e) { e.clear(); });
-            state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        if (!team.empty()) {
+            ++titles;
+            teams.push_back(std::move(team));
         }
+    }
+    for (const std::vector<Starting>& team : teams) {
+        for (const Starting& w : team) startPlaced(s, w.slot, w.window, w.dc);
+        state.teamTitleList.appendWith([](std::string& e) { e.clear(); });
+        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
     }
 }
 

@@ -17,7 +17,12 @@ void finishWorkerOnItsOwn(Platform& p, AutomationState& state, std::int32_t work
         window = state.gameWindowList.at(i).load();
     }
     if (window != 0) {
-        clearTopmost(p, window);
+        {
+            // Leaving the topmost band activates the window: not inside
+            // another worker's key chord.
+            std::lock_guard<Lock> input(state.inputLock);
+            clearTopmost(p, window);
+        }
         bringWindowOnScreen(p, window);
         if (enableSlots) enableSlots(window);
     }

@@ -91,11 +91,7 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         return boxes_;
     }
-    // Runs on the calling thread before each device context is got.
-    std::function<void(WindowHandle)> beforeGetDc;
-
     DeviceContext getWindowDc(WindowHandle window) override {
-        if (beforeGetDc) beforeGetDc(window);
         std::lock_guard<std::mutex> hold(mutex_);
         ++gets_[window];
         return FakePlatform::getWindowDc(window);
@@ -790,22 +786,14 @@ TEST_F(StartStop, AWindowIsPlacedOnlyBetweenTheKeyChordsOfWorkersAlreadyStarted)
     const WindowHandle a = addGame("甲");
     const WindowHandle b = addGame("乙");
     choose(1, a);
-    choose(2, b);
-    // The first worker keeps its window in the foreground under the input
-    // lock for a second of game time, as a worker inside its Alt chord does;
-    // the start places the second window meanwhile. Making that one topmost
-    // activates it, so a placement inside the chord would take its keys.
+    // The first start's worker keeps its window in the foreground under the
+    // input lock for a second of game time, as a worker inside its Alt chord
+    // does; a second start places another window meanwhile. Making that one
+    // topmost activates it, so a placement inside the chord would take its keys.
     std::atomic<int> claimed{0};
     std::atomic<bool> inChord{false};
     std::atomic<bool> chordDone{false};
     std::atomic<bool> kept{true};
-    // The start comes to the second window's placement (its second device
-    // context: the first was for its checks) only once the chord began.
-    int dcsOfB = 0;
-    platform.beforeGetDc = [&](WindowHandle w) {
-        if (w != b || ++dcsOfB != 2) return;
-        for (int k = 0; k < 1000 && !inChord.load(); ++k) platform.sleep(10);
-    };
     fishing = [&](TestWorker& worker) {
         Platform& p = worker.platformOf();
         if (claimed.fetch_add(1) == 0) {
@@ -824,12 +812,44 @@ TEST_F(StartStop, AWindowIsPlacedOnlyBetweenTheKeyChordsOfWorkersAlreadyStarted)
         for (;;) p.sleep(100);
     };
     startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return inChord.load(); }));
+    choose(2, b);
+    startAutomation(services);
     ASSERT_TRUE(waitUntil([&] { return chordDone.load(); }));
-    EXPECT_TRUE(inChord.load());
     EXPECT_TRUE(kept.load()) << "the second window was activated during the first worker's chord";
     EXPECT_TRUE(placedAndHeld(a));
     EXPECT_TRUE(placedAndHeld(b));
     EXPECT_EQ(platform.foregroundWindow(), b) << "placed after the chord, the second window is the active one";
+    stopAutomation(services);
+}
+
+// A start places all its windows before it starts its first worker, so its
+// own workers' chords never wait for its placements, nor these for them.
+TEST_F(StartStop, AStartPlacesEveryWindowBeforeItsFirstWorkerTypes) {
+    // Each a little off its tile (client origins); the tiles' client origins.
+    const WindowHandle a = addGame("甲", {}, Point{8, 6});
+    const WindowHandle b = addGame("乙", {}, Point{648, 6});
+    const WindowHandle c = addGame("丙", {}, Point{1288, 6});
+    const Point tiled[] = {{0, 0}, {640, 0}, {1280, 0}};
+    choose(1, a);
+    choose(2, b);
+    choose(6, c);
+    std::atomic<int> placedWhenFirstTyped{-1};
+    fishing = [&](TestWorker& worker) {
+        int expected = -1;
+        int placed = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const WindowHandle w = std::array{a, b, c}[k];
+            Point o;
+            platform.dcOrigin(platform.dcOf(w), o);
+            placed += placedAndHeld(w) && o == tiled[k] ? 1 : 0;
+        }
+        placedWhenFirstTyped.compare_exchange_strong(expected, placed);
+        for (;;) worker.platformOf().sleep(100);
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return placedWhenFirstTyped.load() >= 0; }));
+    EXPECT_EQ(placedWhenFirstTyped.load(), 3);
     stopAutomation(services);
 }
 
