@@ -216,9 +216,18 @@ stop_and_check() {
     fail "the stop returned $return_ms ms after End, $((return_ms - beep_ms)) ms after its beep"
   [ "$(beeps)" = $((before + 1)) ] || fail "the stop beeped $(($(beeps) - before)) times"
   wait_until 3000 all_released any-chat || { fail "game windows not released after End"; games >&2; }
-  local h
+  # A worker that ended by itself just before End (after its warning that
+  # the fishing place cannot be found, which names the role) gave its window
+  # back with the chat window hidden; the stop shows the others'.
+  local h role
   for h in $driven; do
-    games | awk -v h="$h" '$1 == h && $8 != 1 { exit 1 }' || fail "driven window $h has no chat window after End"
+    games | awk -v h="$h" '$1 == h && $8 != 1 { exit 1 }' && continue
+    role="$(games | awk -v h="$h" '$1 == h { t = $0; sub(/.* - /, "", t); sub(/\[.*/, "", t); print t }')"
+    if [ -n "$role" ] && probe box-texts | grep -qF "【$role】"; then
+      echo "note: the worker of window $h ($role) ended by itself before End"
+    else
+      fail "driven window $h has no chat window after End"
+    fi
   done
   no_input_held || fail "a key or button is held after End"
   probe answers 3000 >/dev/null || fail "the main window does not answer after End"

@@ -22,6 +22,7 @@
 //                            caption and its text (line breaks as \r\n)
 //   box-answer ok|cancel     answers the program's message box
 //   boxes                    how many message boxes the program shows
+//   box-texts                the texts of the program's message boxes, one a line
 //   games                    one line per game window: handle, enabled, topmost,
 //                            left top right bottom, chat window shown, title
 //   answers [MS]             1 when the main window's thread answers in time
@@ -327,6 +328,10 @@ int run(int argc, wchar_t** argv) {
         if (boxes.empty()) return 1;
         const bool ok = argc < 3 || std::wstring(argv[2]) != L"cancel";
         PostMessageW(boxes.front(), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        return 0;
+    }
+    if (cmd == L"box-texts") {
+        for (HWND box : boxesOf(pid)) std::printf("%s\n", oneLine(utf8(boxText(box))).c_str());
         return 0;
     }
     if (cmd == L"boxes") {
