@@ -35,10 +35,17 @@ for pair in "$@"; do
   slot="${pair%%=*}"
   name="${pair#*=}"
   chosen=""
-  for _ in 1 2 3; do
-    read -r l t r b < <(probe slot-rect "$slot")
+  # A step that fails (a probe or an X call on a busy machine) only ends
+  # this attempt: the next one starts again from the slot's click.
+  for attempt in 1 2 3; do
+    l="" t="" r="" b=""
+    if ! read -r l t r b < <(probe slot-rect "$slot") || [ -z "$b" ]; then
+      echo "choose-slots: attempt $attempt: no rectangle for slot $slot" >&2
+      sleep 0.5
+      continue
+    fi
     # Clicking a slot drops its list down; the program refills it first.
-    xdotool mousemove "$(((l + r) / 2))" "$(((t + b) / 2))" click 1
+    xdotool mousemove "$(((l + r) / 2))" "$(((t + b) / 2))" click 1 || true
     point=""
     for _ in $(seq 1 20); do
       point="$(probe list-point "$name" 2>/dev/null)" && break
@@ -47,12 +54,13 @@ for pair in "$@"; do
     done
     if [ -n "$point" ]; then
       read -r x y <<<"$point"
-      xdotool mousemove "$x" "$y" click 1
+      xdotool mousemove "$x" "$y" click 1 || true
       sleep 0.3
     else
-      xdotool key Escape
+      echo "choose-slots: attempt $attempt: no item '$name' in slot $slot's list" >&2
+      xdotool key Escape || true
     fi
-    chosen="$(probe slot-chosen "$slot")"
+    chosen="$(probe slot-chosen "$slot")" || chosen=""
     case "$chosen" in "$name"*) break ;; esac
   done
   case "$chosen" in
