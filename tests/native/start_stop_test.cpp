@@ -64,6 +64,17 @@ public:
     // Runs once, on the calling thread, right after the next stop of all sound.
     std::function<void()> afterSoundStops;
 
+    // Fake ms a window's thread takes to answer a change of band; the
+    // activation lands when it answers (0: at once).
+    std::atomic<int> bandChangeAnswerMs{0};
+
+    // A change of band: when it was asked for.
+    struct BandChange {
+        WindowHandle window;
+        bool topmost;
+        std::uint32_t at;
+    };
+
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
@@ -90,6 +101,18 @@ public:
     std::vector<Box> boxes() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return boxes_;
+    }
+    void setTopmost(WindowHandle window, bool topmost) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            bandChanges_.push_back({window, topmost, tickCount()});
+        }
+        if (bandChangeAnswerMs > 0) sleep(bandChangeAnswerMs);
+        FakePlatform::setTopmost(window, topmost);
+    }
+    std::vector<BandChange> bandChanges() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return bandChanges_;
     }
     DeviceContext getWindowDc(WindowHandle window) override {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -119,6 +142,7 @@ private:
     std::vector<Box> boxes_;
     std::vector<std::pair<int, bool>> keys_;
     std::map<WindowHandle, int> gets_, releases_;
+    std::vector<BandChange> bandChanges_;
 };
 
 // The game's white prompt marks at the given points; a left click with the
@@ -268,6 +292,11 @@ protected:
         return out;
     }
     std::size_t beeps() { return platform.beeps().size(); }
+    int keyEntries(WindowHandle w) {
+        int n = 0;
+        for (const auto& e : host.game(w).journal()) n += e.kind == sim::JournalEntry::Kind::Key ? 1 : 0;
+        return n;
+    }
     // The fake time that work takes on the user-interface thread, run as one
     // of the clock's threads: no fake time passes while it works, only while
     // it waits (the workers' sleeps would move it on otherwise).
@@ -882,6 +911,48 @@ TEST_F(StartStop, AWorkersBoxComesUpOnlyBetweenTheKeyChordsOfOtherWorkers) {
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_NE(chordEnd.load(), 0u);
     EXPECT_GE(boxes[0].at, chordEnd.load()) << "the box came up inside the chord";
+    stopAutomation(services);
+}
+
+// A worker that ends by itself while another types gives its window back
+// (out of the topmost band, which activates it) between two of the other's
+// chords, in one change of band: keys of a chord never reach the window given
+// back. The windows' threads answer a change of band a little late, as
+// another process's do, so a release made in two steps leaves room for a
+// chord between them.
+TEST_F(StartStop, AWorkerThatEndsByItselfGivesItsWindowBackOnlyBetweenTheKeyChordsOfOthers) {
+    const WindowHandle typing = addGame("甲");
+    const WindowHandle ending = addGame("乙");
+    choose(1, typing);
+    choose(2, ending);
+    platform.bandChangeAnswerMs = 5;
+    std::atomic<std::uint32_t> endedAt{0};
+    fishing = [&](TestWorker& worker) {
+        Platform& p = worker.platformOf();
+        const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+        if (own == ending) {
+            p.sleep(300);
+            endedAt = p.tickCount();
+            return;
+        }
+        // Chord after chord, as the workers of several windows type.
+        for (;;) {
+            std::lock_guard<Lock> hold(state.inputLock);
+            if (bringToForegroundForKeys(p, own)) pressKeyChord(p, kVkAlt, 0x45);  // Alt+E
+        }
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; })) << "the ending worker gave its window back";
+    platform.sleep(500);
+
+    EXPECT_EQ(keyEntries(ending), 0) << "a chord's keys reached the window given back";
+    EXPECT_GT(keyEntries(typing), 0);
+    std::vector<bool> bandsAfterTheEnd;
+    for (const auto& b : platform.bandChanges())
+        if (b.window == ending && b.at >= endedAt.load()) bandsAfterTheEnd.push_back(b.topmost);
+    EXPECT_EQ(bandsAfterTheEnd, std::vector<bool>{false}) << "one change of band: out of the topmost band";
+    EXPECT_TRUE(platform.isWindowEnabled(ending));
+    EXPECT_FALSE(platform.isTopmost(ending));
     stopAutomation(services);
 }
 
