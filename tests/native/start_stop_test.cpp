@@ -956,6 +956,86 @@ TEST_F(StartStop, AWorkerThatEndsByItselfGivesItsWindowBackOnlyBetweenTheKeyChor
     stopAutomation(services);
 }
 
+// The start's refusal boxes take the foreground as they come up, so while
+// workers of an earlier start type, a box comes up only after the chord in
+// progress: for a window refused before anything of it is placed, and for a
+// member started again and refused once the start has placed it.
+TEST_F(StartStop, AStartsRefusalBoxComesUpOnlyAfterTheKeyChordOfARunningWorker) {
+    struct Case {
+        const char* what;
+        bool restartedMember;  // else a window too large, chosen during the chord
+        std::string text;
+    } cases[] = {
+        {"a window too large", false, gbk("游戏窗口必须为经典版默认大小640*480，请调整好再启动。")},
+        {"a member started again on no start map", true,
+         gbk("错误游戏角色【乙】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）")},
+    };
+    std::uint32_t thread = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowHandle leader = addGame("甲");
+        WindowHandle member = 0;
+        // The leader's worker holds one chord of a second once this window is topmost.
+        std::atomic<WindowHandle> chordOnceTopmost{0};
+        std::atomic<bool> inChord{false};
+        std::atomic<std::uint32_t> chordEnd{0};
+        fishing = [&](TestWorker& worker) {
+            Platform& p = worker.platformOf();
+            const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+            while (own == leader && !inChord) {
+                const WindowHandle trigger = chordOnceTopmost.load();
+                if (trigger != 0 && p.isTopmost(trigger)) {
+                    std::lock_guard<Lock> hold(state.inputLock);
+                    EXPECT_TRUE(bringToForegroundForKeys(p, own));
+                    inChord = true;
+                    p.sleep(1000);
+                    chordEnd = p.tickCount();
+                } else {
+                    p.sleep(10);
+                }
+            }
+            for (;;) p.sleep(100);
+        };
+        choose(1, leader);
+        if (c.restartedMember) {
+            // Its first worker finds no start map and ends; its window is given back.
+            member = addGame("乙", Look{.mapGoesForTheWorker = true});
+            choose(2, member);
+        }
+        startAutomation(services);
+        if (c.restartedMember) {
+            ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
+            slots.runPosted();
+            ASSERT_FALSE(platform.isTopmost(member));
+            // The chord begins once the next start has placed the member again.
+            chordOnceTopmost = member;
+        } else {
+            chordOnceTopmost = leader;
+            ASSERT_TRUE(waitUntil([&] { return inChord.load(); }));
+            member = platform.addTitledWindow("WSGAME", gbk("梦幻西游ONLINE - s - 乙[9]"), ++thread, Point{1940, 0},
+                                              Size{641, 480});
+            choose(2, member);
+        }
+        startAutomation(services);
+
+        ASSERT_TRUE(waitUntil([&] { return chordEnd.load() != 0; })) << "the chord ran";
+        const auto boxes = platform.boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, c.text);
+        EXPECT_GE(boxes.back().at, chordEnd.load()) << "the box came up inside the chord";
+        EXPECT_LT(boxes.back().at, chordEnd.load() + 100) << "and right after it";
+        stopAutomation(services);
+        choose(1, 0);
+        choose(2, 0);
+        host.close(leader);
+        if (c.restartedMember) {
+            host.close(member);
+        } else {
+            platform.destroyWindow(member);
+        }
+    }
+}
+
 TEST_F(StartStop, AWorkerStoppedInTheMiddleOfADragReleasesTheButtonItselfWhereTheStopSendsNone) {
     const WindowHandle a = addGame("甲");
     auto boxes = std::make_unique<sim::MessageBoxLayer>();
