@@ -68,10 +68,23 @@ public:
     // activation lands when it answers (0: at once).
     std::atomic<int> bandChangeAnswerMs{0};
 
-    // A change of band: when it was asked for.
+    // Pins every random number at the low or the high end of the range asked for.
+    enum class RandomPin { None, Low, High };
+    std::atomic<RandomPin> randomPin{RandomPin::None};
+
+    // A change of band, a window shown or hidden, a screen capture: when it was asked for.
     struct BandChange {
         WindowHandle window;
         bool topmost;
+        std::uint32_t at;
+    };
+    struct Shown {
+        WindowHandle window;
+        bool show;
+        std::uint32_t at;
+    };
+    struct Captured {
+        Rect rect;
         std::uint32_t at;
     };
 
@@ -110,9 +123,42 @@ public:
         if (bandChangeAnswerMs > 0) sleep(bandChangeAnswerMs);
         FakePlatform::setTopmost(window, topmost);
     }
+    void showWindow(WindowHandle window, bool show) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            shown_.push_back({window, show, tickCount()});
+        }
+        FakePlatform::showWindow(window, show);
+    }
+    bool captureScreen(const Rect& r, RawPixels& out) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            captured_.push_back({r, tickCount()});
+        }
+        return FakePlatform::captureScreen(r, out);
+    }
+    int randomBetween(int lo, int hi) override {
+        switch (randomPin.load()) {
+            case RandomPin::Low:
+                return lo;
+            case RandomPin::High:
+                return hi;
+            case RandomPin::None:
+                break;
+        }
+        return FakePlatform::randomBetween(lo, hi);
+    }
     std::vector<BandChange> bandChanges() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return bandChanges_;
+    }
+    std::vector<Shown> shown() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return shown_;
+    }
+    std::vector<Captured> captured() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return captured_;
     }
     DeviceContext getWindowDc(WindowHandle window) override {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -143,6 +189,8 @@ private:
     std::vector<std::pair<int, bool>> keys_;
     std::map<WindowHandle, int> gets_, releases_;
     std::vector<BandChange> bandChanges_;
+    std::vector<Shown> shown_;
+    std::vector<Captured> captured_;
 };
 
 // The game's white prompt marks at the given points; a left click with the
@@ -583,6 +631,159 @@ TEST_F(StartStop, SevenWindowsBeepSevenTimesAreListedTeamByTeamAndFillTheTilesIn
         EXPECT_EQ(o, tiled[k]);
     }
     EXPECT_EQ(fishingMaps(7).size(), 7u);
+}
+
+// The start's fixed waits and the worker's first steps, each the fake time
+// between two things the game or the desktop saw: a wait 10 ms longer or
+// shorter fails its row.
+TEST_F(StartStop, TheStartsWaitsAndTheWorkersFirstStepsTakeTheirTimes) {
+    const WindowHandle w = addGame("甲", Look{.prompts = false});
+    choose(1, w);
+    startAutomation(services);
+    ASSERT_EQ(fishingMaps(1).size(), 1u);
+
+    const WindowHandle chat = host.chatWindow(w);
+    std::uint32_t chatHidden = 0;
+    for (const auto& e : platform.shown())
+        if (e.window == chat && !e.show && chatHidden == 0) chatHidden = e.at;
+    ASSERT_NE(chatHidden, 0u);
+    std::uint32_t promptClickUp = 0;  // the last button-up before it
+    for (const auto& e : host.game(w).journal())
+        if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmLButtonUp && e.time <= chatHidden)
+            promptClickUp = e.time;
+    ASSERT_NE(promptClickUp, 0u);
+    ASSERT_EQ(platform.beeps().size(), 1u);
+    const std::uint32_t beep = platform.beeps()[0].at;
+    std::uint32_t workerMove = 0;  // the first move after the start beep
+    for (const auto& e : host.game(w).journal())
+        if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmMouseMove && e.time >= beep && workerMove == 0)
+            workerMove = e.time;
+    ASSERT_NE(workerMove, 0u);
+    // Looks for the fishing panel: captures of the client rectangle
+    // (560, 0)-(585, 150), the window's client area at the screen's (0, 0).
+    std::vector<std::uint32_t> panelLooks;
+    for (const auto& c : platform.captured())
+        if (c.rect == (Rect{560, 0, 585, 150})) panelLooks.push_back(c.at);
+    const auto firstLookFrom = [&](std::uint32_t from) {
+        for (std::uint32_t at : panelLooks)
+            if (at >= from) return at;
+        return std::uint32_t{0};
+    };
+    const std::uint32_t startLooks = firstLookFrom(chatHidden);
+    const std::uint32_t workerLooks = firstLookFrom(workerMove);
+    ASSERT_NE(startLooks, 0u);
+    ASSERT_NE(workerLooks, 0u);
+
+    struct Row {
+        const char* step;
+        const char* after;
+        std::uint32_t stepAt, afterAt;
+        std::uint32_t ms;
+    } rows[] = {
+        // The click returns 120 ms after its button-up; then the prompt loop's wait.
+        {"prompts looked at again, gone: chat window hidden", "the prompt click's button-up", chatHidden, promptClickUp,
+         120 + 500},
+        {"the start looks for the fishing panel", "the chat window hidden", startLooks, chatHidden, 500},
+        // The worker's thread starts once its start beep has sounded, and moves at once.
+        {"the worker's first move", "its start beep", workerMove, beep, 150},
+        {"the worker looks for the fishing panel", "its first move", workerLooks, workerMove, 100},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.stepAt - r.afterAt, r.ms) << r.step << ", after " << r.after;
+}
+
+// The worker's first move goes to a random point of x 0 to 620 and y 420 to
+// 460, both ends included: pinned at either end of the ranges it asks for,
+// it lands on the corners; from the seeded generator, inside them.
+TEST_F(StartStop, TheWorkersFirstMoveReachesBothEndsOfItsRangeAndNothingOutside) {
+    const WindowHandle w = addGame("甲");
+    choose(1, w);
+    using Pin = DesktopPlatform::RandomPin;
+    struct Case {
+        Pin pin;
+        std::optional<Point> at;  // pinned: exactly here
+    } cases[] = {{Pin::Low, Point{0, 420}}, {Pin::High, Point{620, 460}},
+                 {Pin::None, {}},           {Pin::None, {}},
+                 {Pin::None, {}},           {Pin::None, {}},
+                 {Pin::None, {}},           {Pin::None, {}}};
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pin));
+        platform.seedRandom(++seed);
+        platform.randomPin = c.pin;
+        const std::size_t before = host.game(w).journal().size();
+        startAutomation(services);
+        ASSERT_TRUE(waitUntil([&] { return host.game(w).journal().size() > before; }));
+        const sim::JournalEntry move = host.game(w).journal()[before];
+        ASSERT_EQ(move.message, kWmMouseMove);
+        const Point to{static_cast<int>(move.lParam & 0xFFFF), static_cast<int>(move.lParam >> 16)};
+        if (c.at) {
+            EXPECT_EQ((std::pair{to.x, to.y}), (std::pair{c.at->x, c.at->y}));
+        } else {
+            EXPECT_TRUE(to.x >= 0 && to.x <= 620 && to.y >= 420 && to.y <= 460) << to.x << ", " << to.y;
+        }
+        stopAutomation(services);
+        platform.randomPin = Pin::None;
+    }
+}
+
+// The run's lists hold 4096 entries each. A start skips each window for which
+// there is no room left for its entry and its team's closing empty title,
+// and starts no worker without its entries.
+TEST_F(StartStop, AStartNearTheListsBoundStartsOnlyTheWindowsThatStillFitWithTheirTeamsEnd) {
+    // Earlier starts of one window each, their workers ended: 2046 windows
+    // and 4092 titles.
+    constexpr std::size_t kEarlier = 2046;
+    for (std::size_t k = 0; k < kEarlier; ++k) {
+        state.gameWindowList.appendWith([](auto& e) { e.store(0); });
+        state.workerThreadList.appendWith([](auto& e) { e.store(0); });
+        state.windowDcList.appendWith([](auto& e) { e.store(0); });
+        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
+        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
+        state.actionOrders.appendWith([](auto& e) {
+            e.nextTicket.store(0);
+            e.serving.store(0);
+            e.round.store(0);
+        });
+        for (const char* t : {"earlier", ""}) {
+            state.teamTitleList.appendWith([&](std::string& e) { e = t; });
+            state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        }
+    }
+    // Team 1 of four, team 2 its leader alone: three of team 1 fit with
+    // their team's end (4092 + 3 + 1 = 4096); nothing else does.
+    std::vector<WindowHandle> w;
+    for (const char* name : {"一", "二", "三", "四", "五"}) w.push_back(addGame(name));
+    const int slotOf[] = {1, 2, 3, 4, 6};
+    for (std::size_t k = 0; k < w.size(); ++k) choose(slotOf[k], w[k]);
+    startAutomation(services);
+    EXPECT_TRUE(platform.boxes().empty());
+
+    EXPECT_EQ(beeps(), 3u);
+    EXPECT_EQ(state.teamTitleList.size(), 4096u);
+    EXPECT_EQ(state.teamReadyFlags.size(), 4096u);
+    EXPECT_EQ(titles().back(), "") << "the team's end is on the list";
+    const std::vector<std::string> all = titles();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 4, all.end()),
+              (std::vector<std::string>{title(w[0]), title(w[1]), title(w[2]), ""}));
+    // Every started worker has its entry on each per-window list.
+    const std::vector<WindowHandle> driven = drivenList();
+    ASSERT_EQ(driven.size(), kEarlier + 3);
+    EXPECT_EQ(std::vector<WindowHandle>(driven.end() - 3, driven.end()), (std::vector<WindowHandle>{w[0], w[1], w[2]}));
+    for (std::size_t n : {state.workerThreadList.size(), state.windowDcList.size(), state.actionDoneCounters.size(),
+                          state.cursorBusyFlags.size(), state.actionOrders.size()})
+        EXPECT_EQ(n, kEarlier + 3);
+    for (std::size_t i = kEarlier + 1; i <= kEarlier + 3; ++i) {
+        EXPECT_NE(state.windowDcList.at(i).load(), 0u) << i;
+        EXPECT_EQ(state.workerThreadList.at(i).load(), kWorkerRunning) << i;
+    }
+    const auto maps = fishingMaps(3);
+    EXPECT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps.begin()->first, static_cast<std::int32_t>(kEarlier + 1));
+    for (std::size_t k : {3u, 4u}) {
+        SCOPED_TRACE(slotOf[k]);
+        EXPECT_TRUE(slots.isEnabled(slotOf[k])) << "not started";
+        EXPECT_EQ(platform.dcsGot(w[k]), platform.dcsReleased(w[k])) << "no DC held for it";
+    }
 }
 
 TEST_F(StartStop, AWindowOnTheSellingMapSellsAndOneOnNoStartMapSaysSoThenBothGiveTheirSlotsBack) {
