@@ -66,8 +66,13 @@ WindowHandle startableWindow(AutomationServices& s, int slot) {
     return w;
 }
 
-void showStartBox(Platform& p, const std::string& text) {
-    p.showMessageBox(text, automation_texts::kInfoCaption, kStartBoxFlags);
+// A refusal box takes the foreground as it comes up, and workers of an earlier
+// start may be typing (a member started again while its team fishes): it
+// comes up between their key chords, under inputLock, which it gives up once
+// it is up, as the workers' own boxes do.
+void showStartBox(Platform& p, Lock& inputLock, const std::string& text) {
+    inputLock.lock();
+    p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kStartBoxFlags, inputLock);
 }
 
 std::string aboutRole(Platform& p, WindowHandle window, const char* after) {
@@ -99,14 +104,14 @@ bool checkWindow(AutomationServices& s, WindowHandle window) {
     AutomationState& state = s.worker.state;
     const Size client = getClientSize(p, window);
     if (client.width > kMaxClientWidth || client.height > kMaxClientHeight) {
-        showStartBox(p, automation_texts::kWindowSizeRefused);
+        showStartBox(p, state.inputLock, automation_texts::kWindowSizeRefused);
         return false;
     }
     const DeviceContext dc = p.getWindowDc(window);
     const auto refuse = [&](const char* after) {
         p.releaseWindowDc(window, dc);
         p.enableWindow(window, true);
-        showStartBox(p, aboutRole(p, window, after));
+        showStartBox(p, state.inputLock, aboutRole(p, window, after));
         return false;
     };
     // Without the cursor's signature no click can be steered: never driven.
@@ -171,7 +176,7 @@ void startStages(AutomationServices& s) {
     bool leaderChosen = false;
     for (int slot : kLeaderSlots) leaderChosen = leaderChosen || s.slots.chosenWindow(slot) != 0;
     if (!leaderChosen) {
-        showStartBox(p, automation_texts::kNoLeaderChosen);
+        showStartBox(p, state.inputLock, automation_texts::kNoLeaderChosen);
         return;
     }
 

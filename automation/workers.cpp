@@ -18,12 +18,12 @@ void finishWorkerOnItsOwn(Platform& p, AutomationState& state, std::int32_t work
     }
     if (window != 0) {
         {
-            // Leaving the topmost band activates the window: not inside
-            // another worker's key chord.
+            // Leaving the topmost band activates the window, so the whole
+            // release, its one change of band included, falls between two of
+            // the other workers' key chords: their keys never reach it.
             std::lock_guard<Lock> input(state.inputLock);
-            clearTopmost(p, window);
+            bringWindowOnScreen(p, window);
         }
-        bringWindowOnScreen(p, window);
         if (enableSlots) enableSlots(window);
     }
     std::lock_guard<Lock> hold(state.workerListLock);

@@ -18,7 +18,8 @@ namespace fr {
 inline constexpr std::uintptr_t kWorkerRunning = 1;
 
 // A worker that ended by itself: joins its own short-lived threads, puts its
-// window back on the screen (not topmost, enabled), has enableSlots enable the
+// window back on the screen (not topmost, enabled) under inputLock, as leaving
+// the topmost band activates the window, has enableSlots enable the
 // team slots of the window (the caller posts this to the user-interface thread,
 // never calls into it), then, within one hold of workerListLock, releases the
 // window's device context and sets the worker's list entries to 0.

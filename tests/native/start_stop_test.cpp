@@ -64,6 +64,30 @@ public:
     // Runs once, on the calling thread, right after the next stop of all sound.
     std::function<void()> afterSoundStops;
 
+    // Fake ms a window's thread takes to answer a change of band; the
+    // activation lands when it answers (0: at once).
+    std::atomic<int> bandChangeAnswerMs{0};
+
+    // Pins every random number at the low or the high end of the range asked for.
+    enum class RandomPin { None, Low, High };
+    std::atomic<RandomPin> randomPin{RandomPin::None};
+
+    // A change of band, a window shown or hidden, a screen capture: when it was asked for.
+    struct BandChange {
+        WindowHandle window;
+        bool topmost;
+        std::uint32_t at;
+    };
+    struct Shown {
+        WindowHandle window;
+        bool show;
+        std::uint32_t at;
+    };
+    struct Captured {
+        Rect rect;
+        std::uint32_t at;
+    };
+
     void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
@@ -90,6 +114,51 @@ public:
     std::vector<Box> boxes() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return boxes_;
+    }
+    void setTopmost(WindowHandle window, bool topmost) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            bandChanges_.push_back({window, topmost, tickCount()});
+        }
+        if (bandChangeAnswerMs > 0) sleep(bandChangeAnswerMs);
+        FakePlatform::setTopmost(window, topmost);
+    }
+    void showWindow(WindowHandle window, bool show) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            shown_.push_back({window, show, tickCount()});
+        }
+        FakePlatform::showWindow(window, show);
+    }
+    bool captureScreen(const Rect& r, RawPixels& out) override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            captured_.push_back({r, tickCount()});
+        }
+        return FakePlatform::captureScreen(r, out);
+    }
+    int randomBetween(int lo, int hi) override {
+        switch (randomPin.load()) {
+            case RandomPin::Low:
+                return lo;
+            case RandomPin::High:
+                return hi;
+            case RandomPin::None:
+                break;
+        }
+        return FakePlatform::randomBetween(lo, hi);
+    }
+    std::vector<BandChange> bandChanges() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return bandChanges_;
+    }
+    std::vector<Shown> shown() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return shown_;
+    }
+    std::vector<Captured> captured() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return captured_;
     }
     DeviceContext getWindowDc(WindowHandle window) override {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -119,6 +188,9 @@ private:
     std::vector<Box> boxes_;
     std::vector<std::pair<int, bool>> keys_;
     std::map<WindowHandle, int> gets_, releases_;
+    std::vector<BandChange> bandChanges_;
+    std::vector<Shown> shown_;
+    std::vector<Captured> captured_;
 };
 
 // The game's white prompt marks at the given points; a left click with the
@@ -268,6 +340,11 @@ protected:
         return out;
     }
     std::size_t beeps() { return platform.beeps().size(); }
+    int keyEntries(WindowHandle w) {
+        int n = 0;
+        for (const auto& e : host.game(w).journal()) n += e.kind == sim::JournalEntry::Kind::Key ? 1 : 0;
+        return n;
+    }
     // The fake time that work takes on the user-interface thread, run as one
     // of the clock's threads: no fake time passes while it works, only while
     // it waits (the workers' sleeps would move it on otherwise).
@@ -554,6 +631,159 @@ TEST_F(StartStop, SevenWindowsBeepSevenTimesAreListedTeamByTeamAndFillTheTilesIn
         EXPECT_EQ(o, tiled[k]);
     }
     EXPECT_EQ(fishingMaps(7).size(), 7u);
+}
+
+// The start's fixed waits and the worker's first steps, each the fake time
+// between two things the game or the desktop saw: a wait 10 ms longer or
+// shorter fails its row.
+TEST_F(StartStop, TheStartsWaitsAndTheWorkersFirstStepsTakeTheirTimes) {
+    const WindowHandle w = addGame("甲", Look{.prompts = false});
+    choose(1, w);
+    startAutomation(services);
+    ASSERT_EQ(fishingMaps(1).size(), 1u);
+
+    const WindowHandle chat = host.chatWindow(w);
+    std::uint32_t chatHidden = 0;
+    for (const auto& e : platform.shown())
+        if (e.window == chat && !e.show && chatHidden == 0) chatHidden = e.at;
+    ASSERT_NE(chatHidden, 0u);
+    std::uint32_t promptClickUp = 0;  // the last button-up before it
+    for (const auto& e : host.game(w).journal())
+        if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmLButtonUp && e.time <= chatHidden)
+            promptClickUp = e.time;
+    ASSERT_NE(promptClickUp, 0u);
+    ASSERT_EQ(platform.beeps().size(), 1u);
+    const std::uint32_t beep = platform.beeps()[0].at;
+    std::uint32_t workerMove = 0;  // the first move after the start beep
+    for (const auto& e : host.game(w).journal())
+        if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmMouseMove && e.time >= beep && workerMove == 0)
+            workerMove = e.time;
+    ASSERT_NE(workerMove, 0u);
+    // Looks for the fishing panel: captures of the client rectangle
+    // (560, 0)-(585, 150), the window's client area at the screen's (0, 0).
+    std::vector<std::uint32_t> panelLooks;
+    for (const auto& c : platform.captured())
+        if (c.rect == (Rect{560, 0, 585, 150})) panelLooks.push_back(c.at);
+    const auto firstLookFrom = [&](std::uint32_t from) {
+        for (std::uint32_t at : panelLooks)
+            if (at >= from) return at;
+        return std::uint32_t{0};
+    };
+    const std::uint32_t startLooks = firstLookFrom(chatHidden);
+    const std::uint32_t workerLooks = firstLookFrom(workerMove);
+    ASSERT_NE(startLooks, 0u);
+    ASSERT_NE(workerLooks, 0u);
+
+    struct Row {
+        const char* step;
+        const char* after;
+        std::uint32_t stepAt, afterAt;
+        std::uint32_t ms;
+    } rows[] = {
+        // The click returns 120 ms after its button-up; then the prompt loop's wait.
+        {"prompts looked at again, gone: chat window hidden", "the prompt click's button-up", chatHidden, promptClickUp,
+         120 + 500},
+        {"the start looks for the fishing panel", "the chat window hidden", startLooks, chatHidden, 500},
+        // The worker's thread starts once its start beep has sounded, and moves at once.
+        {"the worker's first move", "its start beep", workerMove, beep, 150},
+        {"the worker looks for the fishing panel", "its first move", workerLooks, workerMove, 100},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.stepAt - r.afterAt, r.ms) << r.step << ", after " << r.after;
+}
+
+// The worker's first move goes to a random point of x 0 to 620 and y 420 to
+// 460, both ends included: pinned at either end of the ranges it asks for,
+// it lands on the corners; from the seeded generator, inside them.
+TEST_F(StartStop, TheWorkersFirstMoveReachesBothEndsOfItsRangeAndNothingOutside) {
+    const WindowHandle w = addGame("甲");
+    choose(1, w);
+    using Pin = DesktopPlatform::RandomPin;
+    struct Case {
+        Pin pin;
+        std::optional<Point> at;  // pinned: exactly here
+    } cases[] = {{Pin::Low, Point{0, 420}}, {Pin::High, Point{620, 460}},
+                 {Pin::None, {}},           {Pin::None, {}},
+                 {Pin::None, {}},           {Pin::None, {}},
+                 {Pin::None, {}},           {Pin::None, {}}};
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pin));
+        platform.seedRandom(++seed);
+        platform.randomPin = c.pin;
+        const std::size_t before = host.game(w).journal().size();
+        startAutomation(services);
+        ASSERT_TRUE(waitUntil([&] { return host.game(w).journal().size() > before; }));
+        const sim::JournalEntry move = host.game(w).journal()[before];
+        ASSERT_EQ(move.message, kWmMouseMove);
+        const Point to{static_cast<int>(move.lParam & 0xFFFF), static_cast<int>(move.lParam >> 16)};
+        if (c.at) {
+            EXPECT_EQ((std::pair{to.x, to.y}), (std::pair{c.at->x, c.at->y}));
+        } else {
+            EXPECT_TRUE(to.x >= 0 && to.x <= 620 && to.y >= 420 && to.y <= 460) << to.x << ", " << to.y;
+        }
+        stopAutomation(services);
+        platform.randomPin = Pin::None;
+    }
+}
+
+// The run's lists hold 4096 entries each. A start skips each window for which
+// there is no room left for its entry and its team's closing empty title,
+// and starts no worker without its entries.
+TEST_F(StartStop, AStartNearTheListsBoundStartsOnlyTheWindowsThatStillFitWithTheirTeamsEnd) {
+    // Earlier starts of one window each, their workers ended: 2046 windows
+    // and 4092 titles.
+    constexpr std::size_t kEarlier = 2046;
+    for (std::size_t k = 0; k < kEarlier; ++k) {
+        state.gameWindowList.appendWith([](auto& e) { e.store(0); });
+        state.workerThreadList.appendWith([](auto& e) { e.store(0); });
+        state.windowDcList.appendWith([](auto& e) { e.store(0); });
+        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
+        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
+        state.actionOrders.appendWith([](auto& e) {
+            e.nextTicket.store(0);
+            e.serving.store(0);
+            e.round.store(0);
+        });
+        for (const char* t : {"earlier", ""}) {
+            state.teamTitleList.appendWith([&](std::string& e) { e = t; });
+            state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        }
+    }
+    // Team 1 of four, team 2 its leader alone: three of team 1 fit with
+    // their team's end (4092 + 3 + 1 = 4096); nothing else does.
+    std::vector<WindowHandle> w;
+    for (const char* name : {"一", "二", "三", "四", "五"}) w.push_back(addGame(name));
+    const int slotOf[] = {1, 2, 3, 4, 6};
+    for (std::size_t k = 0; k < w.size(); ++k) choose(slotOf[k], w[k]);
+    startAutomation(services);
+    EXPECT_TRUE(platform.boxes().empty());
+
+    EXPECT_EQ(beeps(), 3u);
+    EXPECT_EQ(state.teamTitleList.size(), 4096u);
+    EXPECT_EQ(state.teamReadyFlags.size(), 4096u);
+    EXPECT_EQ(titles().back(), "") << "the team's end is on the list";
+    const std::vector<std::string> all = titles();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 4, all.end()),
+              (std::vector<std::string>{title(w[0]), title(w[1]), title(w[2]), ""}));
+    // Every started worker has its entry on each per-window list.
+    const std::vector<WindowHandle> driven = drivenList();
+    ASSERT_EQ(driven.size(), kEarlier + 3);
+    EXPECT_EQ(std::vector<WindowHandle>(driven.end() - 3, driven.end()), (std::vector<WindowHandle>{w[0], w[1], w[2]}));
+    for (std::size_t n : {state.workerThreadList.size(), state.windowDcList.size(), state.actionDoneCounters.size(),
+                          state.cursorBusyFlags.size(), state.actionOrders.size()})
+        EXPECT_EQ(n, kEarlier + 3);
+    for (std::size_t i = kEarlier + 1; i <= kEarlier + 3; ++i) {
+        EXPECT_NE(state.windowDcList.at(i).load(), 0u) << i;
+        EXPECT_EQ(state.workerThreadList.at(i).load(), kWorkerRunning) << i;
+    }
+    const auto maps = fishingMaps(3);
+    EXPECT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps.begin()->first, static_cast<std::int32_t>(kEarlier + 1));
+    for (std::size_t k : {3u, 4u}) {
+        SCOPED_TRACE(slotOf[k]);
+        EXPECT_TRUE(slots.isEnabled(slotOf[k])) << "not started";
+        EXPECT_EQ(platform.dcsGot(w[k]), platform.dcsReleased(w[k])) << "no DC held for it";
+    }
 }
 
 TEST_F(StartStop, AWindowOnTheSellingMapSellsAndOneOnNoStartMapSaysSoThenBothGiveTheirSlotsBack) {
@@ -883,6 +1113,128 @@ TEST_F(StartStop, AWorkersBoxComesUpOnlyBetweenTheKeyChordsOfOtherWorkers) {
     ASSERT_NE(chordEnd.load(), 0u);
     EXPECT_GE(boxes[0].at, chordEnd.load()) << "the box came up inside the chord";
     stopAutomation(services);
+}
+
+// A worker that ends by itself while another types gives its window back
+// (out of the topmost band, which activates it) between two of the other's
+// chords, in one change of band: keys of a chord never reach the window given
+// back. The windows' threads answer a change of band a little late, as
+// another process's do, so a release made in two steps leaves room for a
+// chord between them.
+TEST_F(StartStop, AWorkerThatEndsByItselfGivesItsWindowBackOnlyBetweenTheKeyChordsOfOthers) {
+    const WindowHandle typing = addGame("甲");
+    const WindowHandle ending = addGame("乙");
+    choose(1, typing);
+    choose(2, ending);
+    platform.bandChangeAnswerMs = 5;
+    std::atomic<std::uint32_t> endedAt{0};
+    fishing = [&](TestWorker& worker) {
+        Platform& p = worker.platformOf();
+        const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+        if (own == ending) {
+            p.sleep(300);
+            endedAt = p.tickCount();
+            return;
+        }
+        // Chord after chord, as the workers of several windows type.
+        for (;;) {
+            std::lock_guard<Lock> hold(state.inputLock);
+            if (bringToForegroundForKeys(p, own)) pressKeyChord(p, kVkAlt, 0x45);  // Alt+E
+        }
+    };
+    startAutomation(services);
+    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; })) << "the ending worker gave its window back";
+    platform.sleep(500);
+
+    EXPECT_EQ(keyEntries(ending), 0) << "a chord's keys reached the window given back";
+    EXPECT_GT(keyEntries(typing), 0);
+    std::vector<bool> bandsAfterTheEnd;
+    for (const auto& b : platform.bandChanges())
+        if (b.window == ending && b.at >= endedAt.load()) bandsAfterTheEnd.push_back(b.topmost);
+    EXPECT_EQ(bandsAfterTheEnd, std::vector<bool>{false}) << "one change of band: out of the topmost band";
+    EXPECT_TRUE(platform.isWindowEnabled(ending));
+    EXPECT_FALSE(platform.isTopmost(ending));
+    stopAutomation(services);
+}
+
+// The start's refusal boxes take the foreground as they come up, so while
+// workers of an earlier start type, a box comes up only after the chord in
+// progress: for a window refused before anything of it is placed, and for a
+// member started again and refused once the start has placed it.
+TEST_F(StartStop, AStartsRefusalBoxComesUpOnlyAfterTheKeyChordOfARunningWorker) {
+    struct Case {
+        const char* what;
+        bool restartedMember;  // else a window too large, chosen during the chord
+        std::string text;
+    } cases[] = {
+        {"a window too large", false, gbk("游戏窗口必须为经典版默认大小640*480，请调整好再启动。")},
+        {"a member started again on no start map", true,
+         gbk("错误游戏角色【乙】\r\n钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）")},
+    };
+    std::uint32_t thread = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowHandle leader = addGame("甲");
+        WindowHandle member = 0;
+        // The leader's worker holds one chord of a second once this window is topmost.
+        std::atomic<WindowHandle> chordOnceTopmost{0};
+        std::atomic<bool> inChord{false};
+        std::atomic<std::uint32_t> chordEnd{0};
+        fishing = [&](TestWorker& worker) {
+            Platform& p = worker.platformOf();
+            const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+            while (own == leader && !inChord) {
+                const WindowHandle trigger = chordOnceTopmost.load();
+                if (trigger != 0 && p.isTopmost(trigger)) {
+                    std::lock_guard<Lock> hold(state.inputLock);
+                    EXPECT_TRUE(bringToForegroundForKeys(p, own));
+                    inChord = true;
+                    p.sleep(1000);
+                    chordEnd = p.tickCount();
+                } else {
+                    p.sleep(10);
+                }
+            }
+            for (;;) p.sleep(100);
+        };
+        choose(1, leader);
+        if (c.restartedMember) {
+            // Its first worker finds no start map and ends; its window is given back.
+            member = addGame("乙", Look{.mapGoesForTheWorker = true});
+            choose(2, member);
+        }
+        startAutomation(services);
+        if (c.restartedMember) {
+            ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
+            slots.runPosted();
+            ASSERT_FALSE(platform.isTopmost(member));
+            // The chord begins once the next start has placed the member again.
+            chordOnceTopmost = member;
+        } else {
+            chordOnceTopmost = leader;
+            ASSERT_TRUE(waitUntil([&] { return inChord.load(); }));
+            member = platform.addTitledWindow("WSGAME", gbk("梦幻西游ONLINE - s - 乙[9]"), ++thread, Point{1940, 0},
+                                              Size{641, 480});
+            choose(2, member);
+        }
+        startAutomation(services);
+
+        ASSERT_TRUE(waitUntil([&] { return chordEnd.load() != 0; })) << "the chord ran";
+        const auto boxes = platform.boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, c.text);
+        EXPECT_GE(boxes.back().at, chordEnd.load()) << "the box came up inside the chord";
+        EXPECT_LT(boxes.back().at, chordEnd.load() + 100) << "and right after it";
+        stopAutomation(services);
+        choose(1, 0);
+        choose(2, 0);
+        host.close(leader);
+        if (c.restartedMember) {
+            host.close(member);
+        } else {
+            platform.destroyWindow(member);
+        }
+    }
 }
 
 TEST_F(StartStop, AWorkerStoppedInTheMiddleOfADragReleasesTheButtonItselfWhereTheStopSendsNone) {
