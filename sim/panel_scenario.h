@@ -18,11 +18,12 @@ namespace fr::sim {
 inline constexpr int kPanelSceneCount = 4;
 
 struct PanelScene {
-    Point stripAt;  // the draggable part's strip
-    bool open;      // the draggable part shows
-    int toggleA;    // 1 or 2
-    int toggleB;    // 3 or 4
-    int selector;   // 5, 6 or 7
+    Point stripAt;   // the draggable part's strip
+    int stripShade;  // each channel of the strip this far off its usual colour
+    bool open;       // the draggable part shows
+    int toggleA;     // 1 or 2
+    int toggleB;     // 3 or 4
+    int selector;    // 5, 6 or 7
     bool alternativeLeftMarker;
     bool resultDialog;
     bool viewCovered;
