@@ -1,6 +1,7 @@
 // What gamesim.exe's "panel" scenario shows: one team of game windows, each
 // with the fishing panel (its icon, its right-hand buttons, the draggable part
-// in or out of its place, open or closed), the result dialog in one window,
+// in or out of its place, open or closed, its strip in three windows drawn a
+// value or two off per channel), the result dialog in one window,
 // and the team's fishing view with every member's name; one window's view is
 // covered, so its name cannot be found. Kept in one place so the end-to-end
 // test expects exactly what the simulator does.

@@ -24,6 +24,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
 #include "sim/panel_scenario.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -342,19 +343,8 @@ TEST_F(ColumnFixture, TheStripIsFoundWithinTwoPerChannelAndNoFurther) {
         fishingPanel->shadeStrip(c.shade);
         platform.sleep(20);
         // A strip never found is reopened and looked for without end.
-        StopSource run;
-        RunBinding bind(run);
-        const std::uint32_t giveUp = platform.tickCount() + 10000;
-        const int listener = platform.onTimeAdvance([&](std::uint32_t now) {
-            if (static_cast<std::int32_t>(now - giveUp) >= 0) run.requestStop();
-        });
-        bool aligned = true;
-        try {
-            alignFishingPanel(platform, state, window, platform.dcOf(window), 22);
-        } catch (const RunStopped&) {
-            aligned = false;
-        }
-        platform.removeTimeListener(listener);
+        const bool aligned = test::finishesWithin(
+            platform, 10000, [&] { alignFishingPanel(platform, state, window, platform.dcOf(window), 22); });
         EXPECT_EQ(aligned, c.aligned);
         const bool inPlace = c.stripAt == Point{400, 183};
         EXPECT_EQ(fishingPanel->stripAt(), (c.aligned ? Point{400, 183} : c.stripAt));
@@ -478,7 +468,10 @@ TEST(PanelScenario, EveryWindowShowsItsFishingPanelAndTheTeamsNames) {
         ASSERT_TRUE(findFishingPanel(platform, worker.gameDc, worker.viewTop, worker.panelTop));
         EXPECT_EQ(worker.panelTop, 22);
         const sim::PanelScene& scene = sim::panelScene(i);
-        EXPECT_EQ(worker.locateOwnColumn(), scene.viewCovered ? 0 : 1);
+        std::int32_t found = -1;
+        ASSERT_TRUE(test::finishesWithin(platform, 60000, [&] { found = worker.locateOwnColumn(); }))
+            << "the panel never stood in its place";
+        EXPECT_EQ(found, scene.viewCovered ? 0 : 1);
         if (!scene.viewCovered) {
             EXPECT_EQ(worker.columnX, 12 + 127 * i);
         }
