@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/embedded_data.h"
 #include "sim/sim_texts.h"
@@ -126,6 +127,11 @@ void FishingPanelLayer::useAlternativeLeftMarker(bool alternative) {
     altMarker_ = alternative;
     changed();
 }
+void FishingPanelLayer::shadeStrip(int by) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stripShade_ = by;
+    changed();
+}
 void FishingPanelLayer::showResultDialog(bool shown) {
     std::lock_guard<std::mutex> hold(mutex_);
     result_ = shown;
@@ -175,7 +181,14 @@ void FishingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
     if (open_) {
         canvas.fill(strip_.x + kBodyRelative.left, strip_.y + kBodyRelative.top, strip_.x + kBodyRelative.right,
                     strip_.y + kBodyRelative.bottom, kBodyGround);
-        canvas.drawRun(strip_.x, strip_.y, stripPixels());
+        if (stripShade_ == 0) {
+            canvas.drawRun(strip_.x, strip_.y, stripPixels());
+        } else {
+            std::vector<std::uint8_t> shaded = stripPixels();
+            for (std::uint8_t& b : shaded)
+                b = static_cast<std::uint8_t>(b + stripShade_ <= 255 ? b + stripShade_ : b - stripShade_);
+            canvas.drawRun(strip_.x, strip_.y, shaded);
+        }
         for (int k = 0; k < 3; ++k) {
             fillBox(canvas, strip_.x + kSelectorDx[static_cast<std::size_t>(k)], strip_.y + kSelectorDy, kSelectorHalfW,
                     kSelectorHalfH, kButtonFace);

@@ -32,6 +32,9 @@ public:
     void setSelector(int selector);             // 5, 6 or 7
     // The left button's marker drawn at x 403 instead of 416.
     void useAlternativeLeftMarker(bool alternative);
+    // The strip drawn with every channel by (1 to 3) off its usual colour, up
+    // where that fits and else down, as the game may draw it under a shade.
+    void shadeStrip(int by);
     void showResultDialog(bool shown);
     // Called with the time of every click on the cast button.
     void setCastListener(std::function<void(std::uint32_t)> listener);
@@ -58,6 +61,7 @@ private:
     int toggleB_ = 3;
     int selector_ = 5;
     bool altMarker_ = false;
+    int stripShade_ = 0;
     bool result_ = false;
     int casts_ = 0;
     std::optional<Point> pressedAt_;

@@ -21,10 +21,10 @@ constexpr Point kIconAt{570, kPanelTop + 8};
 
 const PanelScene& panelScene(int index) {
     static const std::array<PanelScene, kPanelSceneCount> kScenes{{
-        {{400, 183}, true, 1, 3, 5, false, true, false},
-        {{420, 190}, true, 2, 4, 6, false, false, false},
-        {{360, 150}, false, 1, 4, 7, true, false, false},
-        {{400, 183}, true, 2, 3, 5, true, false, true},
+        {{400, 183}, 1, true, 1, 3, 5, false, true, false},
+        {{420, 190}, 2, true, 2, 4, 6, false, false, false},
+        {{360, 150}, 2, false, 1, 4, 7, true, false, false},
+        {{400, 183}, 0, true, 2, 3, 5, true, false, true},
     }};
     return kScenes[static_cast<std::size_t>(index) % kScenes.size()];
 }
@@ -42,6 +42,7 @@ void addPanelLayers(GameClient& game, DrawPanel& textPanel, int index, std::func
     view->setEventSink(sink);
     auto panel = std::make_unique<FishingPanelLayer>(kPanelTop);
     panel->placeStrip(scene.stripAt);
+    panel->shadeStrip(scene.stripShade);
     panel->setOpen(scene.open);
     panel->setToggles(scene.toggleA, scene.toggleB);
     panel->setSelector(scene.selector);

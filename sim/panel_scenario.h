@@ -1,6 +1,7 @@
 // What gamesim.exe's "panel" scenario shows: one team of game windows, each
 // with the fishing panel (its icon, its right-hand buttons, the draggable part
-// in or out of its place, open or closed), the result dialog in one window,
+// in or out of its place, open or closed, its strip in three windows drawn a
+// value or two off per channel), the result dialog in one window,
 // and the team's fishing view with every member's name; one window's view is
 // covered, so its name cannot be found. Kept in one place so the end-to-end
 // test expects exactly what the simulator does.
@@ -18,11 +19,12 @@ namespace fr::sim {
 inline constexpr int kPanelSceneCount = 4;
 
 struct PanelScene {
-    Point stripAt;  // the draggable part's strip
-    bool open;      // the draggable part shows
-    int toggleA;    // 1 or 2
-    int toggleB;    // 3 or 4
-    int selector;   // 5, 6 or 7
+    Point stripAt;   // the draggable part's strip
+    int stripShade;  // each channel of the strip this far off its usual colour
+    bool open;       // the draggable part shows
+    int toggleA;     // 1 or 2
+    int toggleB;     // 3 or 4
+    int selector;    // 5, 6 or 7
     bool alternativeLeftMarker;
     bool resultDialog;
     bool viewCovered;

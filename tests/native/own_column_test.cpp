@@ -6,20 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "automation/async_message.h"
 #include "automation/fishing_worker.h"
 #include "game/bitmap_search.h"
 #include "platform/fake/fake_draw_panel.h"
+#include "platform/lock.h"
 #include "platform/stop.h"
 #include "shell/process_state.h"
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
 #include "sim/panel_scenario.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -27,23 +32,47 @@ namespace {
 constexpr std::array<std::uint8_t, 6> kSignature{152, 240, 224, 176, 156, 88};
 constexpr std::uint32_t kLeftDown = 0x201;
 constexpr std::uint32_t kLeftUp = 0x202;
+constexpr std::uint32_t kMouseMove = 0x200;
 
-// A desktop that keeps the asynchronous boxes it was asked to show.
+// A desktop that keeps the asynchronous boxes it was asked to show, with the
+// time each came up, and when the screen was read where.
 class BoxRecordingPlatform : public FakePlatform {
 public:
     using FakePlatform::FakePlatform;
     struct Box {
         std::string text, caption;
         std::uint32_t flags;
+        std::uint32_t at = 0;
+    };
+    struct Read {
+        std::uint32_t at;
+        Rect rect;  // a capture's, or the one pixel read
     };
     void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override {
         std::lock_guard<std::mutex> hold(mutex_);
-        boxes.push_back({text, caption, flags});
+        boxes.push_back({text, caption, flags, tickCount()});
+    }
+    bool captureScreen(const Rect& screenRect, RawPixels& out) override {
+        record(screenRect);
+        return FakePlatform::captureScreen(screenRect, out);
+    }
+    ColorRef getPixel(DeviceContext dc, int x, int y) override {
+        record(Rect{x, y, x + 1, y + 1});
+        return FakePlatform::getPixel(dc, x, y);
+    }
+    std::vector<Read> reads() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return reads_;
     }
     std::vector<Box> boxes;
 
 private:
-    std::mutex mutex_;
+    void record(const Rect& r) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        reads_.push_back({tickCount(), r});
+    }
+    mutable std::mutex mutex_;
+    std::vector<Read> reads_;
 };
 
 TEST(AsyncMessageBlock, SplitsAsGbkIntoTextFlagsAndCaption) {
@@ -222,6 +251,167 @@ TEST_F(ColumnFixture, ADisplacedPanelIsDraggedByItsTitleToTheStandardPlace) {
     EXPECT_EQ(ups.back().cursor, (Point{400 + d, 183 - d})) << "the same offset from the standard place";
 }
 
+// A closed panel that opens out of its place: opened, looked for in its place
+// ten times, found further off and dragged home, then the name cells read.
+TEST_F(ColumnFixture, TheSearchOpeningAndDragKeepTheirWaits) {
+    makeWindow("me", {"me"}, 0);
+    fishingPanel->setOpen(false);
+    fishingPanel->placeStrip(Point{420, 190});
+    auto w = worker();
+    platform.sleep(20);
+    const std::size_t readsBefore = platform.reads().size();
+    const std::uint32_t called = platform.tickCount();
+    ASSERT_EQ(w->locateOwnColumn(), 1);
+    ASSERT_EQ(fishingPanel->stripAt(), (Point{400, 183}));
+
+    const Rect inPlace{400, 183, 504, 184};
+    const Rect withinReach{300, 83, 604, 284};
+    const auto reads = platform.reads();
+    std::vector<std::uint32_t> placeLooks, reachLooks;
+    std::uint32_t firstCellRead = 0;
+    for (std::size_t k = readsBefore; k < reads.size(); ++k) {
+        const auto& r = reads[k];
+        if (r.rect == inPlace) placeLooks.push_back(r.at);
+        if (r.rect == withinReach) reachLooks.push_back(r.at);
+        if (firstCellRead == 0 && r.rect.height() == 1 && r.rect.top >= 358) firstCellRead = r.at;
+    }
+    const auto ups = buttons(kLeftUp);
+    ASSERT_EQ(ups.size(), 2u) << "the opening click and the drop";
+    // The first move after the drop's release.
+    std::uint32_t parkMove = 0;
+    int upsSeen = 0;
+    for (const auto& e : host.game(window).journal()) {
+        if (e.kind != sim::JournalEntry::Kind::Mouse) continue;
+        if (e.message == kLeftUp) ++upsSeen;
+        if (upsSeen == 2 && e.message == kMouseMove) {
+            parkMove = e.time;
+            break;
+        }
+    }
+    ASSERT_EQ(placeLooks.size(), 11u) << "one look before the opening, ten after it";
+    ASSERT_EQ(reachLooks.size(), 2u) << "found off its place, then found in it";
+    ASSERT_NE(parkMove, 0u);
+    ASSERT_NE(firstCellRead, 0u);
+
+    const std::map<std::string, std::uint32_t> at{
+        {"called", called},
+        {"first look in place", placeLooks[0]},
+        {"opening click released", ups[0].time},
+        {"first look after the opening", placeLooks[1]},
+        {"first look within reach", reachLooks[0]},
+        {"move after the drop", parkMove},
+        {"look within reach after the drag", reachLooks[1]},
+        {"first name cell read", firstCellRead},
+    };
+    struct Wait {
+        const char* step;
+        const char* after;
+        const char* event;
+        std::uint32_t ms;
+    } waits[] = {
+        {"the search waits before aligning", "called", "first look in place", 100},
+        {"the click returns 120 after its release, then the panel is looked for", "opening click released",
+         "first look after the opening", 120},
+        {"ten looks in place, each followed by 100, before looking within reach", "opening click released",
+         "first look within reach", 120 + 10 * 100},
+        {"after the move that follows the drop, 100 before looking again", "move after the drop",
+         "look within reach after the drag", 100},
+        {"the drawn name is compared 500 after the panel was found in place", "look within reach after the drag",
+         "first name cell read", 500},
+    };
+    for (const Wait& wait : waits) EXPECT_EQ(at.at(wait.event) - at.at(wait.after), wait.ms) << wait.step;
+    for (std::size_t k = 2; k < placeLooks.size(); ++k)
+        EXPECT_EQ(placeLooks[k] - placeLooks[k - 1], 100u) << "look " << k;
+}
+
+// The strip as the game may draw it, a channel value or two off: found
+// within 2 per channel, never with 3 off, in its place and within reach.
+TEST_F(ColumnFixture, TheStripIsFoundWithinTwoPerChannelAndNoFurther) {
+    struct Case {
+        Point stripAt;
+        int shade;
+        bool aligned;
+    } cases[] = {
+        {{400, 183}, 1, true}, {{400, 183}, 2, true}, {{400, 183}, 3, false},
+        {{420, 190}, 1, true}, {{420, 190}, 2, true}, {{420, 190}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "strip at (" << c.stripAt.x << ", " << c.stripAt.y << "), " << c.shade << " off");
+        makeWindow("me", {"me"}, 0);
+        fishingPanel->placeStrip(c.stripAt);
+        fishingPanel->shadeStrip(c.shade);
+        platform.sleep(20);
+        // A strip never found is reopened and looked for without end.
+        const bool aligned = test::finishesWithin(
+            platform, 10000, [&] { alignFishingPanel(platform, state, window, platform.dcOf(window), 22); });
+        EXPECT_EQ(aligned, c.aligned);
+        const bool inPlace = c.stripAt == Point{400, 183};
+        EXPECT_EQ(fishingPanel->stripAt(), (c.aligned ? Point{400, 183} : c.stripAt));
+        // In its place and found there, it is neither opened nor dragged.
+        if (inPlace && c.aligned) {
+            EXPECT_TRUE(buttons(kLeftDown).empty());
+        } else {
+            EXPECT_FALSE(buttons(kLeftDown).empty());
+        }
+    }
+}
+
+// A stop that cuts the drag of the panel: the button it pressed is let go
+// in the game, whether the stop comes as it presses or while it moves.
+TEST_F(ColumnFixture, AStopDuringTheDragLeavesTheButtonUp) {
+    struct Case {
+        const char* when;
+        std::uint32_t stopAt;  // the message, sent after the drag's press, on which the stop comes
+    } cases[] = {{"as the button goes down", kLeftDown}, {"while the cursor is steered to the drop", kMouseMove}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        makeWindow("me", {"me"}, 0);
+        fishingPanel->placeStrip(Point{420, 190});
+        platform.sleep(20);
+        StopSource run;
+        RunBinding bind(run);
+        int downs = 0;
+        FakeWindow& fw = platform.window(window);
+        const auto inner = fw.onMouseMessage;
+        fw.onMouseMessage = [&](std::uint32_t m, std::uint32_t wp, std::uint32_t lp) {
+            inner(m, wp, lp);
+            if (m == kLeftDown) ++downs;
+            // The first press is the opening click, the second the drag's.
+            if (downs == 2 && m == c.stopAt) run.requestStop();
+        };
+        EXPECT_THROW(alignFishingPanel(platform, state, window, platform.dcOf(window), 22), RunStopped);
+        fw.onMouseMessage = inner;
+        ASSERT_EQ(downs, 2);
+        std::uint32_t last = 0;
+        for (const auto& e : host.game(window).journal())
+            if (e.message == kLeftDown || e.message == kLeftUp) last = e.message;
+        EXPECT_EQ(last, kLeftUp) << "the button is up in the game";
+        EXPECT_EQ(buttons(kLeftUp).size(), 2u);
+    }
+}
+
+// Another worker's Alt chord holds the input lock over the moment the name
+// is not found: the warning box takes the foreground as it comes up, so it
+// comes only once the chord is over.
+TEST_F(ColumnFixture, TheWarningComesUpOnlyBetweenOtherWorkersKeyChords) {
+    makeWindow("me", {"me"}, 0);
+    view->cover(true);
+    auto w = worker();
+    std::atomic<std::uint32_t> chordEnd{0};
+    const std::uint32_t begun = platform.tickCount();
+    std::thread chord = platform.startThread([&] {
+        std::lock_guard<Lock> hold(state.inputLock);
+        platform.sleep(2000);
+        chordEnd = platform.tickCount();
+    });
+    EXPECT_EQ(w->locateOwnColumn(), 0);
+    platform.joinThread(chord);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(chordEnd.load(), begun + 2000);
+    EXPECT_GE(platform.boxes[0].at, chordEnd.load()) << "the box came up inside the chord";
+}
+
 TEST_F(ColumnFixture, AClosedPanelIsOpenedAtItsOpeningPoint) {
     struct Case {
         std::int32_t panelTop;
@@ -278,7 +468,10 @@ TEST(PanelScenario, EveryWindowShowsItsFishingPanelAndTheTeamsNames) {
         ASSERT_TRUE(findFishingPanel(platform, worker.gameDc, worker.viewTop, worker.panelTop));
         EXPECT_EQ(worker.panelTop, 22);
         const sim::PanelScene& scene = sim::panelScene(i);
-        EXPECT_EQ(worker.locateOwnColumn(), scene.viewCovered ? 0 : 1);
+        std::int32_t found = -1;
+        ASSERT_TRUE(test::finishesWithin(platform, 60000, [&] { found = worker.locateOwnColumn(); }))
+            << "the panel never stood in its place";
+        EXPECT_EQ(found, scene.viewCovered ? 0 : 1);
         if (!scene.viewCovered) {
             EXPECT_EQ(worker.columnX, 12 + 127 * i);
         }

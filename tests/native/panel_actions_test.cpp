@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,24 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> started;
 };
 
+// A desktop on which the next thread started may first run a while later,
+// as a system may schedule a thread started earlier after one started later.
+class LateStartPlatform : public FakePlatform {
+public:
+    using FakePlatform::FakePlatform;
+    std::thread startThread(std::function<void()> body) override {
+        const int late = std::exchange(nextStartsLate, 0);
+        if (late == 0) return FakePlatform::startThread(std::move(body));
+        return FakePlatform::startThread([this, late, body = std::move(body)] {
+            sleep(late);
+            body();
+        });
+    }
+    int nextStartsLate = 0;  // ms; set and read by the thread that starts threads
+};
+
 struct PanelFixture : ::testing::Test {
-    FakePlatform platform{Size{1920, 1080}};
+    LateStartPlatform platform{Size{1920, 1080}};
     sim::FakeGameHost host{platform};
     WindowHandle window = host.addGame(Point{0, 0}, "s", "n");
     DeviceContext dc = platform.dcOf(window);
@@ -77,6 +94,24 @@ struct PanelFixture : ::testing::Test {
         for (const auto& e : game.journal())
             if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kLeftDown) out.push_back(e.cursor);
         return out;
+    }
+    // Index in the journal of the first mouse entry with message at or after
+    // from that matches, or the journal's size.
+    static std::size_t firstIndex(const std::vector<sim::JournalEntry>& journal, std::uint32_t message,
+                                  std::size_t from, const std::function<bool(const sim::JournalEntry&)>& also) {
+        for (std::size_t k = from; k < journal.size(); ++k)
+            if (journal[k].kind == sim::JournalEntry::Kind::Mouse && journal[k].message == message && also(journal[k]))
+                return k;
+        return journal.size();
+    }
+    static bool anywhere(const sim::JournalEntry&) { return true; }
+    // A move whose point is (x, y): the first move of a steering starts at
+    // its target, away from the client's edges.
+    static std::function<bool(const sim::JournalEntry&)> movedTo(int x, int y) {
+        return [x, y](const sim::JournalEntry& e) { return e.lParam == static_cast<std::uint32_t>(x + 65536 * y); };
+    }
+    static bool within(Point p, int x, int y, int halfWidth, int halfHeight) {
+        return std::abs(p.x - x) <= halfWidth && std::abs(p.y - y) <= halfHeight;
     }
     void setPixel(int x, int y, int blue, int green, int red) {
         pixels->set(x, y, rgb(red, green, blue));
@@ -173,12 +208,8 @@ TEST_F(PanelFixture, BackToBackActionsActInRequestOrderAndCountOnce) {
     state.run->stop();
     const auto at = clicks();
     ASSERT_EQ(at.size(), 2u);
-    const ButtonBox a = panelButtonBox(kToggleAButton, 22);
-    const ButtonBox b = panelButtonBox(kToggleBButton, 22);
-    EXPECT_LE(std::abs(at[0].x - a.x), a.halfWidth);
-    EXPECT_LE(std::abs(at[0].y - a.y), a.halfHeight);
-    EXPECT_LE(std::abs(at[1].x - b.x), b.halfWidth);
-    EXPECT_LE(std::abs(at[1].y - b.y), b.halfHeight);
+    EXPECT_TRUE(within(at[0], 600, 22 + 58, 3, 6)) << "toggle A";
+    EXPECT_TRUE(within(at[1], 576, 22 + 47, 7, 7)) << "toggle B";
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(state.cursorBusyFlags.at(1).load(), 0);
 }
@@ -196,9 +227,112 @@ TEST_F(PanelFixture, AParkedPressWaitsBehindTheHoverThatParksIt) {
     state.run->stop();
     const auto at = clicks();
     ASSERT_EQ(at.size(), 1u);
-    const ButtonBox right = panelButtonBox(kSelectorRight, 22);
-    EXPECT_LE(std::abs(at[0].x - right.x), right.halfWidth);
-    EXPECT_LE(std::abs(at[0].y - right.y), right.halfHeight);
+    EXPECT_TRUE(within(at[0], 488, 202, 8, 4)) << "the selector's right button";
+}
+
+// The thread of the earlier action first runs after the later one's has
+// started: the later action still waits until the earlier has taken effect.
+// A hover that follows a press parks the cursor after the press's click.
+TEST_F(PanelFixture, ActionsTakeEffectInRequestOrderWhenAnEarlierThreadRunsLate) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    w.toggleBState = 3;
+    w.selectorState = 5;
+    platform.nextStartsLate = 30;
+    w.pressActionButton(2);  // toggle A: steer and click
+    w.hoverActionButton(6);  // then park on the selector's middle button
+    while (count() < 2) platform.sleep(10);
+    state.run->stop();
+    const auto journal = game.journal();
+    const std::size_t down = firstIndex(journal, kLeftDown, 0, anywhere);
+    ASSERT_LT(down, journal.size());
+    EXPECT_TRUE(within(journal[down].cursor, 600, 22 + 58, 3, 6)) << "the press clicked toggle A";
+    const std::size_t up = firstIndex(journal, kLeftUp, down, anywhere);
+    const std::size_t hoverSteers = firstIndex(journal, kMouseMove, 0, movedTo(454, 202));
+    ASSERT_LT(up, journal.size());
+    ASSERT_LT(hoverSteers, journal.size());
+    EXPECT_GT(hoverSteers, up) << "the hover steered before the press had clicked";
+    EXPECT_TRUE(within(game.cursor(), 454, 202, 8, 4)) << "the cursor rests on the middle button";
+    EXPECT_EQ(clicks().size(), 1u);
+}
+
+// The result dialog shows while a click thread is still on its way to a
+// button: the dialog's button is steered to only once that thread's click
+// is made, so neither steering undoes the other.
+TEST_F(PanelFixture, TheResultDialogIsSteeredToOnlyAfterAClickThreadStillUnderWay) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    for (const Point at : {Point{222, 111}, Point{290, 111}, Point{385, 111}, Point{415, 111}})
+        setPixel(at.x, at.y, 64, 32, 8);
+    w.pressActionButton(2);  // a click thread sets off for toggle A
+    EXPECT_EQ(w.dismissResultDialog(), 1);
+    state.run->stop();
+    const auto journal = game.journal();
+    const std::size_t threadUp = firstIndex(journal, kLeftUp, 0, anywhere);
+    const std::size_t dialogSteers = firstIndex(journal, kMouseMove, 0, movedTo(253, 359));
+    ASSERT_LT(threadUp, journal.size());
+    ASSERT_LT(dialogSteers, journal.size());
+    EXPECT_GT(dialogSteers, threadUp) << "the dialog's steering began while the thread still steered";
+    const auto at = clicks();
+    ASSERT_EQ(at.size(), 3u) << "toggle A, the dialog's button, the cast";
+    EXPECT_TRUE(within(at[0], 600, 22 + 58, 3, 6));
+    EXPECT_TRUE(within(at[1], 253, 359, 18, 5));
+    EXPECT_TRUE(within(at[2], 600, 22 + 20, 6, 6));
+    EXPECT_EQ(count(), 1);
+}
+
+// The waits of the click threads and the cast, each from the event it
+// follows. Another click thread of the window holds the cursor when a press
+// is asked for and lets it go 125 ms later: the press's thread, which looks
+// at once and then every 50 ms, steers at its look at 150.
+TEST_F(PanelFixture, TheBusyPollAndTheCastKeepTheirWaits) {
+    state.run = std::make_unique<AutomationRun>(platform);
+    FishingWorker w(WorkerContext{platform, state, masks, panel});
+    setUp(w);
+    w.toggleAState = 1;
+    std::map<std::string, std::uint32_t> at;
+    auto& busy = state.cursorBusyFlags.at(1);
+    busy.store(1);
+    std::size_t from = game.journal().size();
+    at["press asked for"] = platform.tickCount();
+    w.pressActionButton(2);
+    platform.sleep(125);
+    busy.store(0);
+    while (count() < 1) platform.sleep(10);
+    auto journal = game.journal();
+    const std::size_t steers = firstIndex(journal, kMouseMove, from, anywhere);
+    ASSERT_LT(steers, journal.size());
+    at["press's first move"] = journal[steers].time;
+
+    from = journal.size();
+    w.castRod();
+    at["cast returned"] = platform.tickCount();
+    journal = game.journal();
+    const std::size_t castUp = firstIndex(journal, kLeftUp, from, anywhere);
+    ASSERT_LT(castUp, journal.size());
+    const std::size_t park = firstIndex(journal, kMouseMove, castUp, anywhere);
+    ASSERT_LT(park, journal.size());
+    at["cast released"] = journal[castUp].time;
+    at["cursor parked"] = journal[park].time;
+    state.run->stop();
+
+    struct Wait {
+        const char* step;
+        const char* after;
+        const char* event;
+        std::uint32_t ms;
+    } waits[] = {
+        {"a thread that finds the cursor busy looks again every 50 ms", "press asked for", "press's first move",
+         3 * 50},
+        {"the cast's click returns 120 after its release, then 100 before parking", "cast released", "cursor parked",
+         120 + 100},
+        {"500 after parking the cast returns", "cursor parked", "cast returned", 500},
+    };
+    for (const Wait& wait : waits) EXPECT_EQ(at.at(wait.event) - at.at(wait.after), wait.ms) << wait.step;
 }
 
 TEST_F(PanelFixture, AnActionOfAnEarlierRoundIsNotCounted) {
@@ -423,6 +557,7 @@ TEST(ParkedCursor, APressAfterTheWorkerMovedTheCursorSteersAgain) {
         {"the closed panel opened by aligning it", [](FishingWindow& f) { f.fishingPanel->setOpen(false); },
          [](FishingWorker& w) { EXPECT_EQ(w.locateOwnColumn(), 1); }},
         {"the bag's item used", [](FishingWindow&) {}, [](FishingWorker& w) { EXPECT_EQ(w.useItemFromBag(), 1); }},
+        {"the rod cast", [](FishingWindow&) {}, [](FishingWorker& w) { w.castRod(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
