@@ -324,7 +324,8 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
 }
 
 // Each marker of the sea visitor's dialog has its own box; the click lands
-// in it even where the game shows its cursor at one of the box's corners.
+// in it even where the game shows its cursor at one of the box's corners,
+// and the mouse then goes to (0, 0).
 TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
     struct Case {
         Point marker, centre;
@@ -356,6 +357,17 @@ TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
             EXPECT_LE(std::abs(downs[0].cursor.x - c.centre.x), c.halfWidth);
             EXPECT_LE(std::abs(downs[0].cursor.y - c.centre.y), c.halfHeight);
             EXPECT_FALSE(layers.dialog->shown());
+            // Once the option's button is up, the mouse is sent to (0, 0) before anything else.
+            const auto journal = host.game(window).journal();
+            const auto isMouse = [](const sim::JournalEntry& e) { return e.kind == sim::JournalEntry::Kind::Mouse; };
+            const auto up = std::find_if(journal.begin(), journal.end(), [&](const sim::JournalEntry& e) {
+                return isMouse(e) && e.message == kWmLButtonUp;
+            });
+            ASSERT_NE(up, journal.end());
+            const auto next = std::find_if(std::next(up), journal.end(), isMouse);
+            ASSERT_NE(next, journal.end());
+            EXPECT_EQ(next->message, kWmMouseMove);
+            EXPECT_EQ(next->lParam, packPoint(0, 0));
         }
     }
 }
