@@ -140,6 +140,30 @@ TEST(RouteNpcWorld, OverlayPointOfAMapPointWalksBackToIt) {
     }
 }
 
+// The route NPC takes a click on the pixels drawn for it only: its first
+// row, six pixels long, from its first pixel to its last, and not a pixel
+// beside them.
+TEST(RouteNpcWorld, TheNpcTakesAClickOnItsPixelsOnly) {
+    struct Case {
+        Point off;  // from the row's first pixel
+        bool talks;
+    } cases[] = {
+        {{0, 0}, true}, {{5, 0}, true}, {{-1, 0}, false}, {{6, 0}, false}, {{0, -1}, false}, {{0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.off.x) + "," + std::to_string(c.off.y));
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.npc->showRows({1});
+        w.platform.advance(20);
+        const Point first = w.npc->rowAt(1, {190, 64});
+        int x = first.x + c.off.x;
+        int y = first.y + c.off.y;
+        ASSERT_TRUE(moveCursorTo(w.platform, kSignature, w.window, w.dc, x, y, false));
+        clickAtCursor(w.platform, w.window, MouseMessageKind::LeftClick);
+        EXPECT_EQ(w.npc->events(), c.talks ? std::vector<std::string>{"talk: pair 1"} : std::vector<std::string>{});
+    }
+}
+
 TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
     struct Case {
         MapId map;
@@ -318,6 +342,26 @@ TEST(RouteNpc, EveryWalkBackClicksTheOverlayOnItsPoint) {
             EXPECT_LE(at.y, c.points.bottom) << at.x << "," << at.y;
         }
         EXPECT_TRUE(w.npc->events().empty());
+    }
+}
+
+// The route NPC's dialog is answered by one click in the box of 40 x 4
+// around (133, 310), even where the game shows its cursor at a corner of that
+// box, or a pixel past it, where the cursor is steered in before the click.
+TEST(RouteNpc, TheDialogIsAnsweredByOneClickInItsBoxWhereverTheGameShowsItsCursor) {
+    const Point offsets[] = {{40, 4}, {-40, -4}, {41, 4}, {40, 5}, {-41, -4}, {-40, -5}};
+    for (const Point offset : offsets) {
+        SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.game.setCursorOffset(offset);
+        w.platform.advance(20);
+        std::int32_t result = 0;
+        EXPECT_TRUE(
+            test::finishesWithin(w.platform, 60000, [&] { result = talkToNpcA(w.platform, w.state, w.window, w.dc); }));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(w.npc->events(), std::vector<std::string>{"talk: pair 1"});
+        EXPECT_EQ(w.dialogs->events(), std::vector<std::string>{"option 1"});
+        EXPECT_EQ(w.leftDowns().size(), 2u) << "the NPC, then the answer";
     }
 }
 
