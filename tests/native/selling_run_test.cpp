@@ -469,8 +469,10 @@ TEST(SellingRun, TheBuyersDialogWindowAndPanelAreWaitedForAsLongAsThePollsReach)
 // its cursor at a corner of the box the run steers into: the hover on the
 // buyer's text (43 x 4 around (119, 310)), which lights the dialog's
 // markers; the panel's opener (15 x 4 around (250, 357)); the window's close
-// point (3 x 3 around (442, 105)). The click on the buyer goes to the exact
-// point one step towards it, 3 pixels right; its figure is 3 pixels wide.
+// point (3 x 3 around (442, 105)). A cursor shown a pixel past a corner on
+// one axis is steered in before the click. The click on the buyer goes to
+// the exact point one step towards it, 3 pixels right; its figure is 3 pixels
+// wide.
 TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
     struct Case {
         Point offset;
@@ -479,7 +481,21 @@ TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
         // 40 pixels further in): that one holds until the panel opens.
         bool untilThePanel;
     } cases[] = {
-        {{43, 4}, false}, {{-43, -4}, true}, {{15, 4}, false}, {{-15, -4}, false}, {{3, 3}, false}, {{-3, -3}, false},
+        // At the corners.
+        {{43, 4}, false},
+        {{-43, -4}, true},
+        {{15, 4}, false},
+        {{-15, -4}, false},
+        {{3, 3}, false},
+        {{-3, -3}, false},
+        // A pixel past on one axis: the hover's x and y, the opener's x and
+        // y, the close point's x and y.
+        {{44, 4}, false},
+        {{43, 5}, false},
+        {{16, 4}, false},
+        {{15, 5}, false},
+        {{4, 3}, false},
+        {{3, 4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
