@@ -282,8 +282,20 @@ TEST_F(BuyerFixture, ThePanelItsClosingAndTheBuyersLastWordsAreWaitedForAsLongAs
 // The sale's clicks land in the game's boxes even where the game shows its
 // cursor at a corner of the box the worker steers into: the item's box of
 // 15 x 5 around its picture's top-left pixel, the sale control's of 20 x 4.
+// A cursor shown a pixel past a corner on one axis is steered in before the
+// click.
 TEST_F(BuyerFixture, TheSaleClicksLandInTheGamesBoxesWithTheCursorAtTheirCorners) {
-    for (const Point offset : {Point{15, 5}, Point{-15, -5}, Point{20, 4}, Point{-20, -4}}) {
+    const Point offsets[] = {
+        {15, 5},
+        {-15, -5},
+        {20, 4},
+        {-20, -4},
+        // The item's x (and the control's y), the item's y, the control's x.
+        {16, 5},
+        {15, 6},
+        {21, 4},
+    };
+    for (const Point offset : offsets) {
         SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
         makeGame({1, 6});  // a 河虾, then a 对虾
         tick(20, 7);
@@ -324,8 +336,8 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
 }
 
 // Each marker of the sea visitor's dialog has its own box; the click lands
-// in it even where the game shows its cursor at one of the box's corners,
-// and the mouse then goes to (0, 0).
+// in it even where the game shows its cursor at one of the box's corners or
+// a pixel past one, and the mouse then goes to (0, 0).
 TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
     struct Case {
         Point marker, centre;
@@ -336,8 +348,12 @@ TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
         {{77, 278}, {126, 278}, 50, 4},
     };
     for (const Case& c : cases) {
-        for (const int corner : {1, -1}) {
-            const Point offset{corner * c.halfWidth, corner * c.halfHeight};
+        // At two corners, and a pixel past one on either axis.
+        const Point offsets[] = {{c.halfWidth, c.halfHeight},
+                                 {-c.halfWidth, -c.halfHeight},
+                                 {c.halfWidth + 1, c.halfHeight},
+                                 {c.halfWidth, c.halfHeight + 1}};
+        for (const Point offset : offsets) {
             SCOPED_TRACE(std::to_string(c.marker.y) + " cursor off by " + std::to_string(offset.x) + "," +
                          std::to_string(offset.y));
             makeGame({});
