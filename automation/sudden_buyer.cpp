@@ -210,6 +210,9 @@ std::int32_t FishingWorker::handleSuddenNpc(std::int32_t line) {
     };
 
     if (cellMasksEqual(lastCellMask, masks.of(MessageChar::Sea))) {
+        // Never waits: the loop comes here with no panel action pending (a
+        // round ends with its actions done), so this only forgets the parked
+        // button.
         takeCursor();
         // Worked through until a dialog without any of the markers is closed.
         for (;;) {
@@ -237,7 +240,9 @@ std::int32_t FishingWorker::handleSuddenNpc(std::int32_t line) {
 
     for (const BuyerVisitor& buyer : kBuyers) {
         if (!cellMasksEqual(lastCellMask, masks.of(buyer.announcedBy))) continue;
-        takeCursor();  // the dialog is answered by a click whatever the fish
+        // The dialog is answered by a click whatever the fish. Never waits, as
+        // for the sea visitor: no panel action is pending here.
+        takeCursor();
         const auto read = [&](Point at) {
             return buyer.colour == GlyphColour::Yellow ? readYellowGlyph(at.x, at.y) : readGreenGlyph(at.x, at.y);
         };

@@ -58,6 +58,7 @@ inline constexpr int kGlyphBlockSize = 13;
 
 // --- Map overlay ------------------------------------------------------------
 inline constexpr Point kMapButton{107, 59};
+inline constexpr int kMapButtonHalf = 3;  // it takes a click this far from its centre, edges included
 inline constexpr int kOverlayStripPixels = 11;
 
 struct OverlayLook {

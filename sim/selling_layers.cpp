@@ -30,11 +30,17 @@ constexpr int kBuyerLowestMarkerY = 366;
 constexpr int kWindowOption = 5;
 constexpr Rect kDialogTextLine{76, 306, 163, 315};
 
-// Its window (right and bottom exclusive).
+// Its window (right and bottom exclusive). The title bar is shaded: its
+// middle row, y 105, is the one row in the bar's own dark blue; the rows
+// above are lighter and those below darker, each far beyond a pixel test's
+// tolerance.
 constexpr Rect kWindowRect{180, 95, 460, 380};
 constexpr ColorRef kWindowGround = bgr(96, 112, 128);
 constexpr Rect kTitleBar{185, 101, 431, 110};
-constexpr ColorRef kTitleBarColour = bgr(64, 32, 8);
+constexpr int kTitleBarMiddleRow = 105;
+constexpr ColorRef kTitleBarMiddle = bgr(64, 32, 8);
+constexpr ColorRef kTitleBarUpper = bgr(88, 52, 24);
+constexpr ColorRef kTitleBarLower = bgr(40, 16, 0);
 constexpr Rect kCloseButton{439, 102, 446, 109};
 constexpr ColorRef kCloseColour = bgr(40, 40, 200);
 constexpr Rect kOpenerButton{235, 353, 266, 362};
@@ -147,7 +153,9 @@ void BuyerWindowLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!shown_) return;
     canvas.fill(kWindowRect.left, kWindowRect.top, kWindowRect.right, kWindowRect.bottom, kWindowGround);
-    canvas.fill(kTitleBar.left, kTitleBar.top, kTitleBar.right, kTitleBar.bottom, kTitleBarColour);
+    canvas.fill(kTitleBar.left, kTitleBar.top, kTitleBar.right, kTitleBarMiddleRow, kTitleBarUpper);
+    canvas.fill(kTitleBar.left, kTitleBarMiddleRow, kTitleBar.right, kTitleBarMiddleRow + 1, kTitleBarMiddle);
+    canvas.fill(kTitleBar.left, kTitleBarMiddleRow + 1, kTitleBar.right, kTitleBar.bottom, kTitleBarLower);
     canvas.fill(kCloseButton.left, kCloseButton.top, kCloseButton.right, kCloseButton.bottom, kCloseColour);
     canvas.fill(kOpenerButton.left, kOpenerButton.top, kOpenerButton.right, kOpenerButton.bottom, kOpenerColour);
 }

@@ -207,7 +207,7 @@ bool MapOverlayLayer::mouse(ClientState& state, const MouseInput& input) {
         return true;
     }
     if (input.action != MouseAction::LeftDown) return shown_ && inside(input.at, rectAt(at_));
-    if (within(input.at, look::kMapButton, 4, 4)) {
+    if (within(input.at, look::kMapButton, look::kMapButtonHalf, look::kMapButtonHalf)) {
         toggle("map button");
         return true;
     }
@@ -446,14 +446,13 @@ bool RouteNpcLayer::mouse(ClientState& state, const MouseInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!visible()) return false;
     const look::RouteNpcLook* n = look::routeNpcLook(map_);
+    // The NPC takes a click on the pixels drawn for it, and nowhere beside them.
     bool hit = false;
     for (int row : rows_) {
         if (row < 1 || row > 7) continue;
         const Point left = rowAt(row, at);
         const int length = n->rowLengths[static_cast<std::size_t>(row - 1)];
-        if (input.at.y >= left.y - 2 && input.at.y <= left.y + 2 && input.at.x >= left.x - 2 &&
-            input.at.x < left.x + length + 2)
-            hit = true;
+        if (input.at.y == left.y && input.at.x >= left.x && input.at.x < left.x + length) hit = true;
     }
     if (!hit) return false;
     if (!answerDelay_) {

@@ -13,8 +13,9 @@
 #include "game/input.h"
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
-#include "tests/support/refusing_platform.h"
 #include "sim/world_layers.h"
+#include "tests/support/refusing_platform.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -44,6 +45,12 @@ protected:
         const auto j = game.journal();
         return static_cast<std::size_t>(
             std::count_if(j.begin(), j.end(), [](const auto& e) { return e.kind == sim::JournalEntry::Kind::Key; }));
+    }
+    std::size_t leftDowns() const {
+        const auto j = game.journal();
+        return static_cast<std::size_t>(std::count_if(j.begin(), j.end(), [](const auto& e) {
+            return e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmLButtonDown;
+        }));
     }
     bool stripAtAnchor() {
         const MapOverlayEntry* e = mapOverlayEntry(map);
@@ -94,6 +101,28 @@ TEST_F(OverlayTest, OpensByTheMethodAskedAndOutOfRangeMethodsPressTab) {
         closeMapOverlay(platform, state, window, dc, map);
         EXPECT_EQ(overlayEvents().back(), "close by Tab");
         EXPECT_EQ(isMapOverlayShown(platform, dc, map), 0);
+    }
+}
+
+// The map button takes a click within 3 pixels of (107, 59), edges
+// included. One click opens the overlay even where the game shows its cursor
+// at a corner of that box, or a pixel past it, where the cursor is steered in
+// before the click.
+TEST_F(OverlayTest, OneClickInTheMapButtonsBoxOpensTheOverlayWhereverTheGameShowsItsCursor) {
+    const Point offsets[] = {{3, 3}, {-3, -3}, {4, 3}, {3, 4}, {-4, -3}, {-3, -4}};
+    for (const Point offset : offsets) {
+        SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
+        game.setCursorOffset(offset);
+        const std::size_t eventsBefore = overlayEvents().size();
+        const std::size_t downsBefore = leftDowns();
+        EXPECT_TRUE(
+            test::finishesWithin(platform, 60000, [&] { openMapOverlay(platform, state, window, dc, map, 1); }));
+        const auto ev = overlayEvents();
+        EXPECT_EQ(std::vector<std::string>(ev.begin() + static_cast<long>(eventsBefore), ev.end()),
+                  std::vector<std::string>{"open by map button at (214,100)"});
+        EXPECT_EQ(leftDowns() - downsBefore, 1u);
+        game.setCursorOffset({0, 0});
+        closeMapOverlay(platform, state, window, dc, map);
     }
 }
 

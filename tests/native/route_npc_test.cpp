@@ -20,6 +20,7 @@
 #include "sim/world_layers.h"
 #include "tests/support/pixels_layer.h"
 #include "tests/support/refusing_platform.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -75,6 +76,11 @@ struct RouteWorld {
     sim::RouteNpcLayer* npc = nullptr;
     sim::MapOverlayLayer* overlay = nullptr;
 };
+
+// The last event logged, or "(none)": a check of it fails cleanly on an empty log.
+std::string lastOf(const std::vector<std::string>& events) {
+    return events.empty() ? std::string("(none)") : events.back();
+}
 
 const RouteNpc& routeOf(MapId map) {
     return map == kFishingMapA ? kRouteA : kRouteB;
@@ -134,6 +140,30 @@ TEST(RouteNpcWorld, OverlayPointOfAMapPointWalksBackToIt) {
     }
 }
 
+// The route NPC takes a click on the pixels drawn for it only: its first
+// row, six pixels long, from its first pixel to its last, and not a pixel
+// beside them.
+TEST(RouteNpcWorld, TheNpcTakesAClickOnItsPixelsOnly) {
+    struct Case {
+        Point off;  // from the row's first pixel
+        bool talks;
+    } cases[] = {
+        {{0, 0}, true}, {{5, 0}, true}, {{-1, 0}, false}, {{6, 0}, false}, {{0, -1}, false}, {{0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.off.x) + "," + std::to_string(c.off.y));
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.npc->showRows({1});
+        w.platform.advance(20);
+        const Point first = w.npc->rowAt(1, {190, 64});
+        int x = first.x + c.off.x;
+        int y = first.y + c.off.y;
+        ASSERT_TRUE(moveCursorTo(w.platform, kSignature, w.window, w.dc, x, y, false));
+        clickAtCursor(w.platform, w.window, MouseMessageKind::LeftClick);
+        EXPECT_EQ(w.npc->events(), c.talks ? std::vector<std::string>{"talk: pair 1"} : std::vector<std::string>{});
+    }
+}
+
 TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
     struct Case {
         MapId map;
@@ -154,7 +184,7 @@ TEST(RouteNpc, WalksToTheNpcTalksAndWalksBackOnBothFishingMaps) {
         EXPECT_TRUE(c.talk.has(at)) << at.x << "," << at.y;
         EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair " + std::to_string(c.pair)}));
         EXPECT_FALSE(w.dialogs->shown());
-        EXPECT_EQ(w.dialogs->events().back(), "option 1");
+        EXPECT_EQ(lastOf(w.dialogs->events()), "option 1");
         EXPECT_FALSE(w.overlay->shown());
 
         if (c.map == kFishingMapA)
@@ -182,6 +212,157 @@ TEST(RouteNpc, InTheTalkBoxAlreadyF9IsPressedAtOnceAndTheTalkFollows1500msLater)
     ASSERT_NE(park, moves.end());
     EXPECT_EQ(park->time - keys[1].time, 1600u) << "100 ms under the lock, then 1500 ms";
     EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair 1"}));
+}
+
+// The keys as the game gets them: Tab and F9.
+constexpr int kTabKey = 0x09;
+constexpr int kF9Key = 0x78;
+
+using EntryIs = bool (*)(const sim::JournalEntry&);
+
+bool isMove(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmMouseMove;
+}
+bool isParkingMove(const sim::JournalEntry& e) {
+    return isMove(e) && e.lParam == packPoint(640, 480);
+}
+bool isTabDown(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && !e.up;
+}
+bool isTabUp(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && e.up;
+}
+bool isF9Up(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kF9Key && e.up;
+}
+
+// The fake time from the nth entry that `follows` matches to the first entry
+// after it that `step` matches; nothing when either is missing.
+std::optional<std::uint32_t> timeBetween(const std::vector<sim::JournalEntry>& journal, EntryIs follows, int nth,
+                                         EntryIs step) {
+    auto it = journal.begin();
+    for (int seen = 0; it != journal.end(); ++it)
+        if (follows(*it) && ++seen == nth) break;
+    if (it == journal.end()) return std::nullopt;
+    const auto next = std::find_if(std::next(it), journal.end(), step);
+    if (next == journal.end()) return std::nullopt;
+    return next->time - it->time;
+}
+
+// The fixed waits of the walks and the talk, each between two inputs the game
+// gets. While the coordinates cannot be read every walk is made again, and
+// each wait for the character is one failed reading 500 ms after the first:
+// the next walk's Tab follows the closing Tab's release by the closing's own
+// 100 ms, the route's wait before the character is waited for, that reading,
+// and after a walk back 1500 ms. In the talk box the talk follows F9.
+TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
+    enum Scene { kTowardsA, kTowardsB, kBackA, kBackB, kTalkA, kScenes };
+    std::array<std::vector<sim::JournalEntry>, kScenes> journals;
+    for (int scene = 0; scene < kScenes; ++scene) {
+        const MapId map = scene == kTowardsB || scene == kBackB ? kFishingMapB : kFishingMapA;
+        // Out of the box each walk heads for, or in the talk box.
+        const Point start = scene == kTowardsA   ? Point{210, 65}
+                            : scene == kTowardsB ? Point{64, 87}
+                            : scene == kBackA    ? Point{190, 64}
+                            : scene == kBackB    ? Point{92, 108}
+                                                 : Point{190, 64};
+        RouteWorld w(map, start);
+        if (scene == kTalkA) {
+            walkToNpcAAndTalk(w.platform, w.state, w.window, w.dc);
+            EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair 1"}));
+        } else {
+            w.coordinates->showCoordinates(false);
+            w.platform.advance(20);
+            const bool back = scene == kBackA || scene == kBackB;
+            EXPECT_FALSE(test::finishesWithin(w.platform, 12000,
+                                              [&] {
+                                                  if (back)
+                                                      walkBack(w.platform, w.state, w.window, w.dc, routeOf(map));
+                                                  else
+                                                      walkToNpcAndTalk(w.platform, w.state, w.window, w.dc,
+                                                                       routeOf(map));
+                                              }))
+                << scene << ": it walks on";
+        }
+        journals[static_cast<std::size_t>(scene)] = w.game.journal();
+    }
+    struct Row {
+        Scene scene;
+        const char* step;
+        EntryIs stepIs;
+        const char* follows;
+        EntryIs followsIs;
+        int nth;  // which of the entries `follows` matches
+        std::uint32_t ms;
+    } rows[] = {
+        {kTowardsA, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 500},
+        {kTowardsB, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500},
+        {kBackA, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 1500},
+        {kBackA, "Tab down opening the overlay a third time", isTabDown, "Tab up closing it the second time", isTabUp,
+         4, 100 + 500 + 1500},
+        {kBackB, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 1500},
+        {kTalkA, "the move parking the cursor", isParkingMove, "F9 up", isF9Up, 1, 100 + 1500},
+        {kTalkA, "the first move steering onto the NPC", isMove, "the move parking the cursor", isParkingMove, 1, 100},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.scene) + ": " + r.step + " after " + r.follows);
+        EXPECT_EQ(timeBetween(journals[static_cast<std::size_t>(r.scene)], r.followsIs, r.nth, r.stepIs),
+                  std::optional(r.ms));
+    }
+}
+
+// Every walk back clicks the overlay on the fishing spot's own point, its
+// random part drawn afresh for each walk: on map 9 at x 503 and y 257 to 262,
+// on map 5 at x 299 to 302 and y 264. (Other points of the overlays walk into
+// the same box, so where the character ends does not tell.)
+TEST(RouteNpc, EveryWalkBackClicksTheOverlayOnItsPoint) {
+    struct Case {
+        MapId map;
+        Point start;
+        Rect points;  // inclusive
+    } cases[] = {
+        {kFishingMapA, {190, 64}, {503, 257, 503, 262}},
+        {kFishingMapB, {92, 108}, {299, 264, 302, 264}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        RouteWorld w(c.map, c.start);
+        // Unreadable coordinates keep (0, 0): it walks again and again.
+        w.coordinates->showCoordinates(false);
+        w.platform.advance(20);
+        EXPECT_FALSE(test::finishesWithin(w.platform, 20000, [&] {
+            walkBack(w.platform, w.state, w.window, w.dc, routeOf(c.map));
+        })) << "it walks on";
+        const auto downs = w.leftDowns();
+        EXPECT_GE(downs.size(), 4u);
+        for (const Point at : downs) {
+            EXPECT_GE(at.x, c.points.left) << at.x << "," << at.y;
+            EXPECT_LE(at.x, c.points.right) << at.x << "," << at.y;
+            EXPECT_GE(at.y, c.points.top) << at.x << "," << at.y;
+            EXPECT_LE(at.y, c.points.bottom) << at.x << "," << at.y;
+        }
+        EXPECT_TRUE(w.npc->events().empty());
+    }
+}
+
+// The route NPC's dialog is answered by one click in the box of 40 x 4
+// around (133, 310), even where the game shows its cursor at a corner of that
+// box, or a pixel past it, where the cursor is steered in before the click.
+TEST(RouteNpc, TheDialogIsAnsweredByOneClickInItsBoxWhereverTheGameShowsItsCursor) {
+    const Point offsets[] = {{40, 4}, {-40, -4}, {41, 4}, {40, 5}, {-41, -4}, {-40, -5}};
+    for (const Point offset : offsets) {
+        SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
+        RouteWorld w(kFishingMapA, {190, 64});
+        w.game.setCursorOffset(offset);
+        w.platform.advance(20);
+        std::int32_t result = 0;
+        EXPECT_TRUE(
+            test::finishesWithin(w.platform, 60000, [&] { result = talkToNpcA(w.platform, w.state, w.window, w.dc); }));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(w.npc->events(), std::vector<std::string>{"talk: pair 1"});
+        EXPECT_EQ(w.dialogs->events(), std::vector<std::string>{"option 1"});
+        EXPECT_EQ(w.leftDowns().size(), 2u) << "the NPC, then the answer";
+    }
 }
 
 // -1 is talked again at once; 0, or a second -1, goes back to the coordinates and a new F9.
@@ -339,7 +520,7 @@ TEST(RouteNpc, TheTalkBoxIsExactlyItsRange) {
         walkToNpcAndTalk(w.platform, w.state, w.window, w.dc, routeOf(c.map));
         EXPECT_EQ(w.overlay->events().empty(), c.inside) << "walked by the overlay";
         EXPECT_TRUE((c.map == kFishingMapA ? kTalkA : kTalkB).has(w.walker->position()));
-        EXPECT_EQ(w.npc->events().back(), "talk: pair 1");
+        EXPECT_EQ(lastOf(w.npc->events()), "talk: pair 1");
     }
 }
 
@@ -384,7 +565,7 @@ TEST(RouteNpc, ATalkWithoutADialogWithinFiftyPollsGivesMinusOne) {
         EXPECT_EQ(talkToNpcA(w.platform, w.state, w.window, w.dc), c.result);
         const auto presses = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
         if (c.result == 1) {
-            EXPECT_EQ(w.dialogs->events().back(), "option 1");
+            EXPECT_EQ(lastOf(w.dialogs->events()), "option 1");
             continue;
         }
         ASSERT_EQ(presses.size(), 1u) << "the NPC clicked once, nothing after it";

@@ -73,12 +73,15 @@ struct SellingWorld {
         platform.advance(50);
     }
 
-    void run() { sellFish(WorkerContext{platform, state, masks, drawPanel}, window, dc); }
+    void sell() { sellFish(WorkerContext{platform, state, masks, drawPanel}, window, dc); }
     // The run against a game that may never show what it waits for: false
     // when it is still going after ten minutes of game time.
     bool runToItsEnd() {
-        return test::finishesWithin(platform, 600000, [this] { run(); });
+        return test::finishesWithin(platform, 600000, [this] { sell(); });
     }
+    // The whole run, which must end by itself: one that waits for ever for
+    // what the game never shows fails the test instead of hanging it.
+    void run() { EXPECT_TRUE(runToItsEnd()) << "still selling after ten minutes of game time"; }
     // Left-button presses whose cursor stood within the box (edges included).
     std::size_t clicksWithin(Point centre, int halfWidth, int halfHeight) {
         std::size_t n = 0;
@@ -190,6 +193,127 @@ TEST(SellingRun, AtTheSpotAltHAndF9FollowAtOnceIntoTheForegroundWindow) {
         EXPECT_EQ(keys[4].time, keys[5].time) << "F9 pressed and released at once";
         EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
         EXPECT_EQ(w.layers.window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+    }
+}
+
+// The keys as the game gets them: Tab, Alt and F9.
+constexpr int kTabKey = 0x09;
+constexpr int kAltKey = 18;
+constexpr int kF9Key = 0x78;
+
+using EntryIs = bool (*)(const sim::JournalEntry&);
+
+bool isMove(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmMouseMove;
+}
+bool isTabDown(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && !e.up;
+}
+bool isTabUp(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && e.up;
+}
+bool isAltDown(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kAltKey && !e.up;
+}
+bool isF9Up(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kF9Key && e.up;
+}
+
+// The fake time from the nth entry that `follows` matches to the first entry
+// after it that `step` matches; nothing when either is missing.
+std::optional<std::uint32_t> timeBetween(const std::vector<sim::JournalEntry>& journal, EntryIs follows, int nth,
+                                         EntryIs step) {
+    auto it = journal.begin();
+    for (int seen = 0; it != journal.end(); ++it)
+        if (follows(*it) && ++seen == nth) break;
+    if (it == journal.end()) return std::nullopt;
+    const auto next = std::find_if(std::next(it), journal.end(), step);
+    if (next == journal.end()) return std::nullopt;
+    return next->time - it->time;
+}
+
+// The run's fixed waits, each between two inputs the game gets. One run
+// starts a step from the selling spot, so its walk ends long before the
+// overlay is closed and the wait for the character takes its three readings,
+// 500 ms apart; the other cannot read its coordinates, so each wait for the
+// character is one failed reading 500 ms after the first, and it walks on.
+TEST(SellingRun, EachFixedWaitOfTheRunFollowsItsEvent) {
+    enum Scene { kOneStepAway, kCoordinatesUnreadable, kScenes };
+    std::array<std::vector<sim::JournalEntry>, kScenes> journals;
+    {
+        SellingWorld w(sceneAt({447, 165}));
+        w.run();
+        ASSERT_TRUE(inSpot(w.layers.walker->position()));
+        journals[kOneStepAway] = w.host.game(w.window).journal();
+    }
+    {
+        SellingWorld w(sceneAt({400, 120}));
+        w.layers.display->showCoordinates(false);
+        EXPECT_FALSE(test::finishesWithin(w.platform, 12000, [&] { w.sell(); })) << "it walks on";
+        journals[kCoordinatesUnreadable] = w.host.game(w.window).journal();
+    }
+    struct Row {
+        Scene scene;
+        const char* step;
+        EntryIs stepIs;
+        const char* follows;
+        EntryIs followsIs;
+        int nth;  // which of the entries `follows` matches
+        std::uint32_t ms;
+    } rows[] = {
+        {kOneStepAway, "Tab down opening the overlay", isTabDown, "the move parking the cursor", isMove, 1, 100},
+        // The closing's own 100 ms, the three readings, the wait after a walk.
+        {kOneStepAway, "Alt down", isAltDown, "Tab up closing the overlay", isTabUp, 2, 100 + 500 + 500 + 1500},
+        {kOneStepAway, "the first move steering onto the buyer", isMove, "F9 up", isF9Up, 1, 100},
+        // The closing's 100 ms, the failed reading, the wait after a walk.
+        {kCoordinatesUnreadable, "Tab down opening the overlay again", isTabDown, "Tab up closing the overlay", isTabUp,
+         2, 100 + 500 + 1500},
+        {kCoordinatesUnreadable, "Tab down opening the overlay a third time", isTabDown,
+         "Tab up closing it the second time", isTabUp, 4, 100 + 500 + 1500},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.step) + " after " + r.follows);
+        EXPECT_EQ(timeBetween(journals[r.scene], r.followsIs, r.nth, r.stepIs), std::optional(r.ms));
+    }
+}
+
+std::string pointText(Point p) {
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
+
+// The walk clicks the overlay of the selling map at x 490 to 492 on row 219,
+// each walk; the click on the buyer goes exactly to the point one walking
+// step (20 pixels a map unit from (320, 240), at most 14 across and 9 up or
+// down) from the character towards the map point (447, 169), 3 pixels right.
+TEST(SellingRun, TheWalksAndTheBuyerAreClickedOnTheirPoints) {
+    {
+        SellingWorld w(sceneAt({400, 120}));
+        w.layers.display->showCoordinates(false);
+        EXPECT_FALSE(test::finishesWithin(w.platform, 15000, [&] { w.sell(); })) << "it walks on";
+        const auto downs = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
+        EXPECT_GE(downs.size(), 3u);
+        for (const auto& e : downs) {
+            EXPECT_GE(e.cursor.x, 490);
+            EXPECT_LE(e.cursor.x, 492);
+            EXPECT_EQ(e.cursor.y, 219);
+        }
+    }
+    struct Case {
+        Point start;
+        Point click;
+    } cases[] = {
+        {{447, 164}, {323, 140}},  // a step of (0, 5)
+        {{446, 163}, {343, 120}},  // (1, 6)
+        {{449, 163}, {283, 120}},  // (-2, 6)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start.x) + "," + std::to_string(c.start.y));
+        SellingWorld w(sceneAt(c.start));
+        w.run();
+        const auto downs = w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown);
+        ASSERT_FALSE(downs.empty());
+        EXPECT_EQ(pointText(downs.front().cursor), pointText(c.click));
+        EXPECT_EQ(w.layers.buyer->events(), (std::vector<std::string>{"Alt+H", "F9", "talk"}));
     }
 }
 
@@ -345,8 +469,10 @@ TEST(SellingRun, TheBuyersDialogWindowAndPanelAreWaitedForAsLongAsThePollsReach)
 // its cursor at a corner of the box the run steers into: the hover on the
 // buyer's text (43 x 4 around (119, 310)), which lights the dialog's
 // markers; the panel's opener (15 x 4 around (250, 357)); the window's close
-// point (3 x 3 around (442, 105)). The click on the buyer goes to the exact
-// point one step towards it, 3 pixels right; its figure is 3 pixels wide.
+// point (3 x 3 around (442, 105)). A cursor shown a pixel past a corner on
+// one axis is steered in before the click. The click on the buyer goes to
+// the exact point one step towards it, 3 pixels right; its figure is 3 pixels
+// wide.
 TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
     struct Case {
         Point offset;
@@ -355,7 +481,21 @@ TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
         // 40 pixels further in): that one holds until the panel opens.
         bool untilThePanel;
     } cases[] = {
-        {{43, 4}, false}, {{-43, -4}, true}, {{15, 4}, false}, {{-15, -4}, false}, {{3, 3}, false}, {{-3, -3}, false},
+        // At the corners.
+        {{43, 4}, false},
+        {{-43, -4}, true},
+        {{15, 4}, false},
+        {{-15, -4}, false},
+        {{3, 3}, false},
+        {{-3, -3}, false},
+        // A pixel past on one axis: the hover's x and y, the opener's x and
+        // y, the close point's x and y.
+        {{44, 4}, false},
+        {{43, 5}, false},
+        {{16, 4}, false},
+        {{15, 5}, false},
+        {{4, 3}, false},
+        {{3, 4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
@@ -416,7 +556,7 @@ TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
         }
         {
             RunBinding bind(run);
-            EXPECT_THROW(w.run(), RunStopped);
+            EXPECT_THROW(w.sell(), RunStopped);
         }
         ASSERT_TRUE(stoppedAt.has_value());
         EXPECT_EQ(w.platform.tickCount(), *stoppedAt);

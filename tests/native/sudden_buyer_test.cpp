@@ -282,8 +282,20 @@ TEST_F(BuyerFixture, ThePanelItsClosingAndTheBuyersLastWordsAreWaitedForAsLongAs
 // The sale's clicks land in the game's boxes even where the game shows its
 // cursor at a corner of the box the worker steers into: the item's box of
 // 15 x 5 around its picture's top-left pixel, the sale control's of 20 x 4.
+// A cursor shown a pixel past a corner on one axis is steered in before the
+// click.
 TEST_F(BuyerFixture, TheSaleClicksLandInTheGamesBoxesWithTheCursorAtTheirCorners) {
-    for (const Point offset : {Point{15, 5}, Point{-15, -5}, Point{20, 4}, Point{-20, -4}}) {
+    const Point offsets[] = {
+        {15, 5},
+        {-15, -5},
+        {20, 4},
+        {-20, -4},
+        // The item's x (and the control's y), the item's y, the control's x.
+        {16, 5},
+        {15, 6},
+        {21, 4},
+    };
+    for (const Point offset : offsets) {
         SCOPED_TRACE(std::to_string(offset.x) + "," + std::to_string(offset.y));
         makeGame({1, 6});  // a 河虾, then a 对虾
         tick(20, 7);
@@ -324,7 +336,8 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
 }
 
 // Each marker of the sea visitor's dialog has its own box; the click lands
-// in it even where the game shows its cursor at one of the box's corners.
+// in it even where the game shows its cursor at one of the box's corners or
+// a pixel past one, and the mouse then goes to (0, 0).
 TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
     struct Case {
         Point marker, centre;
@@ -335,8 +348,12 @@ TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
         {{77, 278}, {126, 278}, 50, 4},
     };
     for (const Case& c : cases) {
-        for (const int corner : {1, -1}) {
-            const Point offset{corner * c.halfWidth, corner * c.halfHeight};
+        // At two corners, and a pixel past one on either axis.
+        const Point offsets[] = {{c.halfWidth, c.halfHeight},
+                                 {-c.halfWidth, -c.halfHeight},
+                                 {c.halfWidth + 1, c.halfHeight},
+                                 {c.halfWidth, c.halfHeight + 1}};
+        for (const Point offset : offsets) {
             SCOPED_TRACE(std::to_string(c.marker.y) + " cursor off by " + std::to_string(offset.x) + "," +
                          std::to_string(offset.y));
             makeGame({});
@@ -356,6 +373,17 @@ TEST_F(BuyerFixture, TheSeaVisitorsDialogIsClickedInTheBoxOfItsMarker) {
             EXPECT_LE(std::abs(downs[0].cursor.x - c.centre.x), c.halfWidth);
             EXPECT_LE(std::abs(downs[0].cursor.y - c.centre.y), c.halfHeight);
             EXPECT_FALSE(layers.dialog->shown());
+            // Once the option's button is up, the mouse is sent to (0, 0) before anything else.
+            const auto journal = host.game(window).journal();
+            const auto isMouse = [](const sim::JournalEntry& e) { return e.kind == sim::JournalEntry::Kind::Mouse; };
+            const auto up = std::find_if(journal.begin(), journal.end(), [&](const sim::JournalEntry& e) {
+                return isMouse(e) && e.message == kWmLButtonUp;
+            });
+            ASSERT_NE(up, journal.end());
+            const auto next = std::find_if(std::next(up), journal.end(), isMouse);
+            ASSERT_NE(next, journal.end());
+            EXPECT_EQ(next->message, kWmMouseMove);
+            EXPECT_EQ(next->lParam, packPoint(0, 0));
         }
     }
 }
