@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,19 +78,29 @@ public:
     std::vector<Screen> screens;
     std::size_t passes = 0;
     std::vector<std::string> log;
+    // The round's steps with the fake time of each: "look" when a pass's wait
+    // is over and it takes cell (1, 4), "seen" once that pass's screen shows
+    // (showing it takes a frame), the presses and hovers, the casts,
+    // "dismiss" when the result dialog is looked for, "finish" at the
+    // hand-over to finishRound.
+    std::vector<std::pair<std::string, std::uint32_t>> stamps;
+    void stamp(const std::string& what) { stamps.emplace_back(what, platform().tickCount()); }
 
     void pressActionButton(PanelStateType type) override {
+        stamp("press " + std::to_string(type));
         log.push_back("press " + std::to_string(type));
         if (!recordOnly) return FishingWorker::pressActionButton(type);
         (type <= 2 ? toggleAState : type <= 4 ? toggleBState : selectorState) = static_cast<std::uint8_t>(type);
         counter().fetch_add(1);
     }
     void hoverActionButton(PanelStateType type) override {
+        stamp("hover " + std::to_string(type));
         log.push_back("hover " + std::to_string(type));
         if (!recordOnly) return FishingWorker::hoverActionButton(type);
         counter().fetch_add(1);
     }
     void castRod() override {
+        stamp("cast");
         log.push_back("cast");
         if (!recordOnly) FishingWorker::castRod();
     }
@@ -98,19 +109,23 @@ public:
         return syncResult;
     }
     std::int32_t finishRound() override {
+        stamp("finish");
         if (!fakeFinish) return FishingWorker::finishRound();
         log.push_back("finish");
         return 1;
     }
     std::int32_t dismissResultDialog() override {
+        stamp("dismiss");
         const std::int32_t dismissed = FishingWorker::dismissResultDialog();
         if (dismissed == 1) log.push_back("dialog");
         return dismissed;
     }
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
         if (column == 1 && line == 4) {
+            stamp("look");
             if (passes < screens.size()) show_(screens[passes]);
             ++passes;
+            stamp("seen");
         }
         // The simulator's font need not have ink where the game's red 鱼竿
         // has its two marks, so a red screen shows the marks alone and the
@@ -474,6 +489,134 @@ TEST_F(RoundsFixture, FastReelingAddsItsPressesAndHovers) {
         EXPECT_EQ(((*w).*c.handler)(), 1);
         EXPECT_EQ(w->log, c.log);
         EXPECT_EQ(w->counter().load(), c.counted) << "the uncounted press is taken off again";
+    }
+}
+
+// A step of a round: the nth (from 1) of that name among the worker's stamps,
+// "up" the button releases the game saw, "end" the round's return.
+struct Step {
+    std::string name;
+    int nth = 1;
+};
+
+// Each wait of the rounds, from the step it follows to the step that ends it,
+// in the game's own milliseconds. A pass's screen takes a frame to show, so a
+// pass's wait is timed from what the last pass did to the next "look".
+TEST_F(RoundsFixture, EachWaitOfTheRoundsIsTheGamesOwn) {
+    const Screen splash = l4({{1, MC::Water}, {3, MC::Splash}});
+    const Screen hook = l4({{1, MC::Hook}});
+    struct Case {
+        const char* step;
+        Handler handler;
+        bool finishStoodIn;  // else the handler is finishRound itself, played out
+        std::vector<Screen> screens;
+        Step from, to;
+        std::uint32_t ms;
+    } cases[] = {
+        {"a phase's first pass, after the opening press",
+         &FishingWorker::roundAfterRod,
+         true,
+         {kWaterSurface, kFishFloat},
+         {"press 2"},
+         {"look"},
+         100},
+        {"the next phase's first pass, after the press that ended the phase",
+         &FishingWorker::roundAfterRod,
+         true,
+         {kWaterSurface, kFishFloat},
+         {"press 3"},
+         {"look", 2},
+         100},
+        {"a pass after one that found nothing, after its exit tests",
+         &FishingWorker::roundAfterRod,
+         true,
+         {Screen{}, kWaterSurface, kFishFloat},
+         {"dismiss"},
+         {"look", 2},
+         100},
+        {"odd fish: the first look for a new line, after phase 1's presses",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kBelowFloat, splash},
+         {"press 2"},
+         {"look", 2},
+         100},
+        {"odd fish: the next look for a new line, after the exits",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kBelowFloat, splash},
+         {"dismiss"},
+         {"look", 3},
+         100},
+        {"odd fish: the next look at the new line, after the exits",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kWaterSurface, splash},
+         {"dismiss", 2},
+         {"look", 3},
+         100},
+        {"odd fish: finishRound, after the outcome is read",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, splash},
+         {"seen", 2},
+         {"finish"},
+         1000},
+        {"finishRound: the result dialog, after the line is read",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{.resultDialog = true}},
+         {"seen"},
+         {"dismiss"},
+         10},
+        {"finishRound: the next pass, after the result dialog",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{}, Screen{.dot = true}},
+         {"dismiss"},
+         {"look", 2},
+         100},
+        // The click returns 120 ms after its release.
+        {"finishRound: the end, after 钩's click",
+         &FishingWorker::finishRound,
+         false,
+         {hook},
+         {"up"},
+         {"end"},
+         120 + 1000},
+        {"finishRound: the end, after the dot's cast",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{.dot = true}},
+         {"cast", 2},
+         {"end"},
+         500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto w = worker();
+        w->fakeFinish = c.finishStoodIn;
+        w->screens = c.screens;
+        const std::size_t before = game.journal().size();
+        EXPECT_EQ(((*w).*c.handler)(), 1);
+        std::vector<std::pair<std::string, std::uint32_t>> steps = w->stamps;
+        const std::vector<sim::JournalEntry> journal = game.journal();
+        for (std::size_t k = before; k < journal.size(); ++k)
+            if (journal[k].kind == sim::JournalEntry::Kind::Mouse && journal[k].message == kLeftUp)
+                steps.emplace_back("up", journal[k].time);
+        steps.emplace_back("end", platform.tickCount());
+        const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
+            int seen = 0;
+            for (const auto& [name, time] : steps)
+                if (name == s.name && ++seen == s.nth) return time;
+            return std::nullopt;
+        };
+        const std::optional<std::uint32_t> from = at(c.from), to = at(c.to);
+        if (!from || !to) {
+            ADD_FAILURE() << "a step never came";
+            continue;
+        }
+        EXPECT_EQ(*to - *from, c.ms);
     }
 }
 
