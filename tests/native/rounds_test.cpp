@@ -26,6 +26,7 @@
 #include "tests/support/driven_window.h"
 #include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -759,6 +760,40 @@ TEST_F(RoundsFixture, FinishRoundClicksForTheHookAndTheFind) {
         if (c.locked) {
             EXPECT_EQ(presses[1].time - presses[0].time, 100u);
             EXPECT_EQ(w->hoveredType, 0) << "the cursor left the parked button";
+        }
+    }
+}
+
+// 发现's answer row is (146, 278) +- (70, 4), its edges included. Where the
+// game shows its cursor at a corner of the row, the click goes there at once;
+// where it shows it one or two pixels beyond an edge, the cursor is steered
+// into the row first: a click beside it would miss the find. (Beyond the left
+// end the steering's second look, from 15 pixels left of the point, would not
+// see the cursor its first correction leaves 36 pixels further left.)
+TEST_F(RoundsFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
+    struct Case {
+        Point offset;  // where the game shows its cursor from the mouse point
+        bool atOnce;   // clicked where the cursor first shows
+    } cases[] = {
+        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
+        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
+        game.setCursorOffset(c.offset);
+        auto w = worker();
+        w->fakeFinish = false;
+        w->screens = {l4({{1, MC::Fa}, {2, MC::Xian}})};
+        const std::size_t before = clicks().size();
+        ASSERT_TRUE(test::finishesWithin(platform, 30000, [&] { EXPECT_EQ(w->finishRound(), 1); }))
+            << "the cursor was never steered into the row";
+        const std::vector<Point> all = clicks();
+        ASSERT_EQ(all.size(), before + 1);
+        const Point at = all.back();
+        EXPECT_LE(std::abs(at.x - 146), 70);
+        EXPECT_LE(std::abs(at.y - 278), 4);
+        if (c.atOnce) {
+            EXPECT_EQ(at, (Point{146 + c.offset.x, 278 + c.offset.y}));
         }
     }
 }
