@@ -69,7 +69,19 @@ public:
     std::int32_t record(const std::string& what, std::int32_t result) {
         std::lock_guard<std::mutex> hold(mutex_);
         calls.push_back(what);
+        stamps_.emplace_back(what, platform().tickCount());
         return result;
+    }
+    // The loop's steps with the fake time of each: the recorded calls, "cast"
+    // (castIfOwnSpotIdle), "look" (a take of cell (1, 4)) and "dialog"
+    // (dismissResultDialog).
+    void stamp(const std::string& what) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stamps_.emplace_back(what, platform().tickCount());
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> stamps() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return stamps_;
     }
     std::vector<std::string> seen() {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -101,6 +113,7 @@ public:
     // font need not have, so that message's cells are declared.
     std::map<std::pair<int, int>, MessageChar> declared;
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
+        if (column == 1 && line == 4) stamp("look");
         const auto it = declared.find({column, line});
         if (it != declared.end()) return context().masks.of(it->second);
         return FishingWorker::captureLineCellMask(column, line);
@@ -109,6 +122,7 @@ public:
     // from its second cast on comes after the first step.
     std::function<void(int)> onCast;  // with the number of the cast, from 1
     std::int32_t castIfOwnSpotIdle() override {
+        stamp("cast");
         ++casts_;
         if (casts_ == 2 && afterFirstStep) afterFirstStep();
         if (onCast) onCast(casts_);
@@ -116,7 +130,10 @@ public:
     }
     std::int32_t useItemFromBag() override { return record("bag", 1); }
     std::int32_t handleSuddenNpc(std::int32_t line) override { return record("npc " + std::to_string(line), 1); }
-    std::int32_t dismissResultDialog() override { return 0; }
+    std::int32_t dismissResultDialog() override {
+        stamp("dialog");
+        return 0;
+    }
     std::int32_t roundAfterSeems() override { return record("seems", roundResult); }
     std::int32_t roundAfterRod() override { return record("rod", roundResult); }
     std::int32_t roundAfterHook() override { return record("hook", roundResult); }
@@ -127,7 +144,8 @@ public:
     std::int32_t roundAfterOddFish() override { return record("odd fish", roundResult); }
 
 private:
-    std::mutex mutex_;  // guards calls and syncElapsedMs_
+    std::mutex mutex_;  // guards calls, stamps_ and syncElapsedMs_
+    std::vector<std::pair<std::string, std::uint32_t>> stamps_;
     std::vector<std::int32_t> syncElapsedMs_;
     int casts_ = 0;
 };
@@ -297,6 +315,62 @@ TEST_F(LoopFixture, LineFourStartsItsRoundAndRedRodMarksRegroup) {
         if (c.redMarks) worker->declared = {{{1, 4}, MessageChar::Fish}, {{2, 4}, MessageChar::Rod}};
         worker->runFishingLoop(1, c.map);
         EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare " + std::to_string(c.map), c.call}));
+    }
+}
+
+// The waits of a pass of the fishing loop, each from the step it follows to
+// the step that ends it, in the game's own milliseconds: a pass that meets a
+// visitor in line 4 with its dialog open (step 4 and, the dialog still open,
+// step 8 answer it) and the team's marks at the right-hand place (step 5).
+TEST_F(LoopFixture, EachWaitOfAPassIsTheGamesOwn) {
+    struct Step {
+        std::string name;
+        int nth;
+    };
+    struct Case {
+        const char* step;
+        Step from, to;
+        std::uint32_t ms;
+    } cases[] = {
+        {"3: line 4 read after the pass's cast", {"cast", 2}, {"look", 1}, 90},
+        {"4: the visitor answered after line 4 is read", {"look", 1}, {"npc 4", 1}, 10},
+        {"5: the right-hand marks regroup", {"npc 4", 1}, {"sync", 1}, 10},
+        {"6: the result dialog looked for", {"sync", 1}, {"dialog", 1}, 10},
+        {"6 and 8: the open dialog's line read", {"dialog", 1}, {"look", 2}, 10 + 10},
+        {"1: the next pass's cast", {"npc 4", 2}, {"cast", 3}, 10},
+    };
+    const std::array<std::array<int, 5>, 5> rightMarks{{{523, 47, 224, 252, 248},
+                                                        {524, 47, 48, 120, 56},
+                                                        {546, 51, 224, 252, 248},
+                                                        {569, 47, 48, 120, 56},
+                                                        {570, 47, 224, 252, 248}}};
+    line(1, kLe);
+    line(4, kMeet);
+    for (const auto& p : rightMarks) pixels->set(p[0], p[1], rgb(p[4], p[3], p[2]));
+    dialogs->open({});
+    frame();
+    worker->syncResult = 1;
+    // The second pass starts a round that ends the worker.
+    worker->onCast = [&](int n) {
+        if (n == 3) line(4, kOdd + std::string(kStrange));
+    };
+    EXPECT_TRUE(runLoop(9));
+    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "npc 4", "sync", "npc 4", "odd fish"}));
+    const auto steps = worker->stamps();
+    const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
+        int seen = 0;
+        for (const auto& [name, time] : steps)
+            if (name == s.name && ++seen == s.nth) return time;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::optional<std::uint32_t> from = at(c.from), to = at(c.to);
+        if (!from || !to) {
+            ADD_FAILURE() << "a step never came";
+            continue;
+        }
+        EXPECT_EQ(*to - *from, c.ms);
     }
 }
 
