@@ -73,7 +73,8 @@ public:
         return result;
     }
     // The loop's steps with the fake time of each: the recorded calls, "cast"
-    // (castIfOwnSpotIdle), "look" (a take of cell (1, 4)) and "dialog"
+    // (castIfOwnSpotIdle), "look" (a take of cell (1, 4) of the own column,
+    // the view's first; "look at x" of the column at x) and "dialog"
     // (dismissResultDialog).
     void stamp(const std::string& what) {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -113,7 +114,7 @@ public:
     // font need not have, so that message's cells are declared.
     std::map<std::pair<int, int>, MessageChar> declared;
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
-        if (column == 1 && line == 4) stamp("look");
+        if (column == 1 && line == 4) stamp(columnX == 12 ? "look" : "look at " + std::to_string(columnX));
         const auto it = declared.find({column, line});
         if (it != declared.end()) return context().masks.of(it->second);
         return FishingWorker::captureLineCellMask(column, line);
@@ -519,6 +520,24 @@ TEST_F(LoopFixture, TheFlashingFishHelpGoesToTheLowerMemberColumnNeverTheOwn) {
         EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].x - 190), 8);
         EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].y - 276), 8);
     }
+    // After the fifth click on the portrait (it returns 120 ms after its
+    // release) and its 500 ms: the move to (0, 0), the next mouse message;
+    // 500 ms later the helped member's line is watched.
+    const std::vector<sim::JournalEntry> mouse = mouseJournal();
+    std::size_t ups = 0, fifth = 0;
+    for (std::size_t k = 0; k < mouse.size(); ++k)
+        if (mouse[k].message == kLeftUp && ++ups == 7) fifth = k;
+    ASSERT_EQ(ups, 7u);
+    ASSERT_LT(fifth + 1, mouse.size()) << "no message after the portrait's clicks";
+    const sim::JournalEntry& move = mouse[fifth + 1];
+    EXPECT_EQ(move.message, kMouseMove);
+    EXPECT_EQ(pointOf(move.lParam), (Point{0, 0}));
+    EXPECT_EQ(move.time - mouse[fifth].time, 120u + 500u);
+    std::optional<std::uint32_t> watched;
+    for (const auto& [name, time] : worker->stamps())
+        if (name == "look at 139" && !watched) watched = time;
+    ASSERT_TRUE(watched.has_value()) << "column 2's line was never watched";
+    EXPECT_EQ(*watched - move.time, 500u);
     EXPECT_EQ(worker->columnX, 12) << "the own column is back";
     EXPECT_EQ(worker->toggleAState, 1) << "the panel is read back after the help's click on toggle A";
 }
