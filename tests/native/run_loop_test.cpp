@@ -721,5 +721,45 @@ TEST_F(LoopFixture, TheGiftAndTheFindAreAnsweredWithLockedClicks) {
     }
 }
 
+// Step 8's 发现 is answered in the row (146, 278) +- (70, 4), its edges
+// included: with the game's cursor shown at a corner of the row the click
+// goes there at once; shown one or two pixels beyond an edge, the cursor is
+// steered into the row first.
+TEST_F(LoopFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
+    struct Case {
+        Point offset;  // where the game shows its cursor from the mouse point
+        bool atOnce;   // clicked where the cursor first shows
+    } cases[] = {
+        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
+        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
+        view->clearLines();
+        dialogs->close();
+        line(1, kLe);
+        line(4, testing::gbk("发现一只宝箱"));
+        dialogs->open({.options = 0});
+        host.game(window).setCursorOffset(c.offset);
+        frame();
+        const std::size_t before = mouseJournal().size();
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->onCast = [&](int n) {
+            if (n == 4) line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9));
+        const std::vector<sim::JournalEntry> all = mouseJournal();
+        std::vector<Point> downs;
+        for (std::size_t k = before; k < all.size(); ++k)
+            if (all[k].message == kLeftDown) downs.push_back(all[k].cursor);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_LE(std::abs(downs[0].x - 146), 70);
+        EXPECT_LE(std::abs(downs[0].y - 278), 4);
+        if (c.atOnce) {
+            EXPECT_EQ(downs[0], (Point{146 + c.offset.x, 278 + c.offset.y}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fr
