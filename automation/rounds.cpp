@@ -329,7 +329,7 @@ struct RoundSteps {
                 return 1;
             }
             if (holds({cc(1, 4, MC::Fa), cc(2, 4, MC::Xian), kEnd})) {
-                w.takeCursor();
+                w.takeCursor();  // never waits: the round's cast above took the cursor
                 if (moveCursorIntoBox(p, state().cursorSignature.bytes(), w.gameWindow, w.gameDc, 146, 278, 70, 4))
                     lockedClickAtCursor(p, state().inputLock, w.gameWindow, MouseMessageKind::LeftClick);
                 return 1;

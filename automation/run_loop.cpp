@@ -171,6 +171,8 @@ void FishingWorker::helpWithFlashingFish() {
         if (moveCursorIntoBox(p, signature, gameWindow, gameDc, x, y, halfWidth, halfHeight))
             clickAtCursor(p, gameWindow, MouseMessageKind::LeftClick);
     };
+    // Never waits: every round takes the cursor before it returns, so no panel
+    // action of the window is pending between rounds.
     takeCursor();
     if (toggleAState == 2) steerAndClick(600, 80, 1, 6);
     steerAndClick(600, 40, 1, 8);
@@ -236,7 +238,7 @@ void FishingWorker::runFishingLoop(std::int32_t index, std::int32_t mapId) {
         if (lastShows(C::Meet) && isOptionDialogShown(p, gameDc)) {
             handleSuddenNpc(4);
         } else if (lastShows(C::De) && isOptionDialogShown(p, gameDc)) {
-            takeCursor();
+            takeCursor();  // never waits: a round leaves no panel action pending
             sendMouseMessage(p, gameWindow, 300, 300, MouseMessageKind::Move);
             p.sleep(100);
             lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::LeftClick);
@@ -265,7 +267,7 @@ void FishingWorker::runFishingLoop(std::int32_t index, std::int32_t mapId) {
             if (lastShows(C::Meet)) {
                 handleSuddenNpc(4);
             } else if (lastShows(C::Fa) && cellShows(2, 4, C::Xian)) {
-                takeCursor();
+                takeCursor();  // never waits: a round leaves no panel action pending
                 if (moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, 146, 278, 70, 4))
                     lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::LeftClick);
             }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/input.h"
 #include "sim/sim_texts.h"
 #include "tests/support/fishing_session.h"
 
@@ -199,6 +200,57 @@ TEST(FishingGame, AFindIsTakenInTimeWhetherItsDialogOpensAtOnceOrLater) {
         ASSERT_TRUE(s.runUntil([&] { return game.tally().caught >= 3; }, 90000));
         s.stop();
         EXPECT_EQ(game.tally().missed, 0);
+        EXPECT_FALSE(game.dialogShown());
+    }
+}
+
+// The find's answer row is (146, 278) +- (70, 4), its edges included. Once
+// the round has come to its find, the worker is stopped and the test clicks
+// the dialog itself: clicks a pixel or two beyond a corner's edges leave the
+// find open, a click on the corner takes it.
+TEST(FishingGame, AFindsAnswerRowTakesClicksUpToItsEdgesAndNoFurther) {
+    struct Case {
+        Point corner;
+        std::vector<Point> beside;
+    } cases[] = {
+        {{76, 274}, {{75, 274}, {76, 273}, {74, 272}}},
+        {{216, 274}, {{217, 274}, {216, 273}, {218, 272}}},
+        {{76, 282}, {{75, 282}, {76, 283}, {74, 284}}},
+        {{216, 282}, {{217, 282}, {216, 283}, {218, 284}}},
+    };
+    const auto text = [](Point p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.corner));
+        test::FishingSession s;
+        s.addTeam({sim_texts::kDefaultNames[0]}, RoundKind::Rod);
+        sim::FishingGameLayer& game = *s.windows[0].game;
+        const WindowHandle window = s.windows[0].window;
+        game.raiseFind(5000);
+        s.runFor(20);
+        const auto logged = [&](const std::string& what) {
+            for (const std::string& e : game.events())
+                if (e.find(what) != std::string::npos) return true;
+            return false;
+        };
+        for (int waited = 0; !logged("caught, a find") && waited < 60000; waited += 20) s.platform.sleep(20);
+        ASSERT_TRUE(logged("caught, a find"));
+        s.stop();
+        for (int waited = 0; !game.dialogShown() && waited < 6000; waited += 20) s.platform.sleep(20);
+        ASSERT_TRUE(game.dialogShown());
+        const auto click = [&](Point p) {
+            sendMouseMessage(s.platform, window, p.x, p.y, MouseMessageKind::Move);
+            s.platform.sleep(20);
+            clickAtCursor(s.platform, window, MouseMessageKind::LeftClick);
+        };
+        for (const Point p : c.beside) {
+            click(p);
+            EXPECT_TRUE(logged("click beside the find's answer at " + text(p)));
+        }
+        EXPECT_TRUE(game.dialogShown()) << "a click beside the row takes nothing";
+        click(c.corner);
+        s.platform.sleep(20);
+        EXPECT_TRUE(logged("find's answer clicked at " + text(c.corner)));
+        EXPECT_EQ(game.tally().findsTaken, 1);
         EXPECT_FALSE(game.dialogShown());
     }
 }

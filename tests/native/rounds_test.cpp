@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tests/support/driven_window.h"
 #include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
+#include "tests/support/within_game_time.h"
 
 namespace fr {
 namespace {
@@ -77,19 +79,29 @@ public:
     std::vector<Screen> screens;
     std::size_t passes = 0;
     std::vector<std::string> log;
+    // The round's steps with the fake time of each: "look" when a pass's wait
+    // is over and it takes cell (1, 4), "seen" once that pass's screen shows
+    // (showing it takes a frame), the presses and hovers, the casts,
+    // "dismiss" when the result dialog is looked for, "finish" at the
+    // hand-over to finishRound.
+    std::vector<std::pair<std::string, std::uint32_t>> stamps;
+    void stamp(const std::string& what) { stamps.emplace_back(what, platform().tickCount()); }
 
     void pressActionButton(PanelStateType type) override {
+        stamp("press " + std::to_string(type));
         log.push_back("press " + std::to_string(type));
         if (!recordOnly) return FishingWorker::pressActionButton(type);
         (type <= 2 ? toggleAState : type <= 4 ? toggleBState : selectorState) = static_cast<std::uint8_t>(type);
         counter().fetch_add(1);
     }
     void hoverActionButton(PanelStateType type) override {
+        stamp("hover " + std::to_string(type));
         log.push_back("hover " + std::to_string(type));
         if (!recordOnly) return FishingWorker::hoverActionButton(type);
         counter().fetch_add(1);
     }
     void castRod() override {
+        stamp("cast");
         log.push_back("cast");
         if (!recordOnly) FishingWorker::castRod();
     }
@@ -98,19 +110,23 @@ public:
         return syncResult;
     }
     std::int32_t finishRound() override {
+        stamp("finish");
         if (!fakeFinish) return FishingWorker::finishRound();
         log.push_back("finish");
         return 1;
     }
     std::int32_t dismissResultDialog() override {
+        stamp("dismiss");
         const std::int32_t dismissed = FishingWorker::dismissResultDialog();
         if (dismissed == 1) log.push_back("dialog");
         return dismissed;
     }
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
         if (column == 1 && line == 4) {
+            stamp("look");
             if (passes < screens.size()) show_(screens[passes]);
             ++passes;
+            stamp("seen");
         }
         // The simulator's font need not have ink where the game's red 鱼竿
         // has its two marks, so a red screen shows the marks alone and the
@@ -477,6 +493,134 @@ TEST_F(RoundsFixture, FastReelingAddsItsPressesAndHovers) {
     }
 }
 
+// A step of a round: the nth (from 1) of that name among the worker's stamps,
+// "up" the button releases the game saw, "end" the round's return.
+struct Step {
+    std::string name;
+    int nth = 1;
+};
+
+// Each wait of the rounds, from the step it follows to the step that ends it,
+// in the game's own milliseconds. A pass's screen takes a frame to show, so a
+// pass's wait is timed from what the last pass did to the next "look".
+TEST_F(RoundsFixture, EachWaitOfTheRoundsIsTheGamesOwn) {
+    const Screen splash = l4({{1, MC::Water}, {3, MC::Splash}});
+    const Screen hook = l4({{1, MC::Hook}});
+    struct Case {
+        const char* step;
+        Handler handler;
+        bool finishStoodIn;  // else the handler is finishRound itself, played out
+        std::vector<Screen> screens;
+        Step from, to;
+        std::uint32_t ms;
+    } cases[] = {
+        {"a phase's first pass, after the opening press",
+         &FishingWorker::roundAfterRod,
+         true,
+         {kWaterSurface, kFishFloat},
+         {"press 2"},
+         {"look"},
+         100},
+        {"the next phase's first pass, after the press that ended the phase",
+         &FishingWorker::roundAfterRod,
+         true,
+         {kWaterSurface, kFishFloat},
+         {"press 3"},
+         {"look", 2},
+         100},
+        {"a pass after one that found nothing, after its exit tests",
+         &FishingWorker::roundAfterRod,
+         true,
+         {Screen{}, kWaterSurface, kFishFloat},
+         {"dismiss"},
+         {"look", 2},
+         100},
+        {"odd fish: the first look for a new line, after phase 1's presses",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kBelowFloat, splash},
+         {"press 2"},
+         {"look", 2},
+         100},
+        {"odd fish: the next look for a new line, after the exits",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kBelowFloat, splash},
+         {"dismiss"},
+         {"look", 3},
+         100},
+        {"odd fish: the next look at the new line, after the exits",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, kWaterSurface, splash},
+         {"dismiss", 2},
+         {"look", 3},
+         100},
+        {"odd fish: finishRound, after the outcome is read",
+         &FishingWorker::roundAfterOddFish,
+         true,
+         {kBelowFloat, splash},
+         {"seen", 2},
+         {"finish"},
+         1000},
+        {"finishRound: the result dialog, after the line is read",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{.resultDialog = true}},
+         {"seen"},
+         {"dismiss"},
+         10},
+        {"finishRound: the next pass, after the result dialog",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{}, Screen{.dot = true}},
+         {"dismiss"},
+         {"look", 2},
+         100},
+        // The click returns 120 ms after its release.
+        {"finishRound: the end, after 钩's click",
+         &FishingWorker::finishRound,
+         false,
+         {hook},
+         {"up"},
+         {"end"},
+         120 + 1000},
+        {"finishRound: the end, after the dot's cast",
+         &FishingWorker::finishRound,
+         false,
+         {Screen{.dot = true}},
+         {"cast", 2},
+         {"end"},
+         500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto w = worker();
+        w->fakeFinish = c.finishStoodIn;
+        w->screens = c.screens;
+        const std::size_t before = game.journal().size();
+        EXPECT_EQ(((*w).*c.handler)(), 1);
+        std::vector<std::pair<std::string, std::uint32_t>> steps = w->stamps;
+        const std::vector<sim::JournalEntry> journal = game.journal();
+        for (std::size_t k = before; k < journal.size(); ++k)
+            if (journal[k].kind == sim::JournalEntry::Kind::Mouse && journal[k].message == kLeftUp)
+                steps.emplace_back("up", journal[k].time);
+        steps.emplace_back("end", platform.tickCount());
+        const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
+            int seen = 0;
+            for (const auto& [name, time] : steps)
+                if (name == s.name && ++seen == s.nth) return time;
+            return std::nullopt;
+        };
+        const std::optional<std::uint32_t> from = at(c.from), to = at(c.to);
+        if (!from || !to) {
+            ADD_FAILURE() << "a step never came";
+            continue;
+        }
+        EXPECT_EQ(*to - *from, c.ms);
+    }
+}
+
 // Every way out of a round steers the cursor (the cast, the dialog's click),
 // and the round's last press may still be steering on its click thread when
 // the way out comes: the worker waits for it, so the press lands on its
@@ -616,6 +760,40 @@ TEST_F(RoundsFixture, FinishRoundClicksForTheHookAndTheFind) {
         if (c.locked) {
             EXPECT_EQ(presses[1].time - presses[0].time, 100u);
             EXPECT_EQ(w->hoveredType, 0) << "the cursor left the parked button";
+        }
+    }
+}
+
+// 发现's answer row is (146, 278) +- (70, 4), its edges included. Where the
+// game shows its cursor at a corner of the row, the click goes there at once;
+// where it shows it one or two pixels beyond an edge, the cursor is steered
+// into the row first: a click beside it would miss the find. (Beyond the left
+// end the steering's second look, from 15 pixels left of the point, would not
+// see the cursor its first correction leaves 36 pixels further left.)
+TEST_F(RoundsFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
+    struct Case {
+        Point offset;  // where the game shows its cursor from the mouse point
+        bool atOnce;   // clicked where the cursor first shows
+    } cases[] = {
+        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
+        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
+        game.setCursorOffset(c.offset);
+        auto w = worker();
+        w->fakeFinish = false;
+        w->screens = {l4({{1, MC::Fa}, {2, MC::Xian}})};
+        const std::size_t before = clicks().size();
+        ASSERT_TRUE(test::finishesWithin(platform, 30000, [&] { EXPECT_EQ(w->finishRound(), 1); }))
+            << "the cursor was never steered into the row";
+        const std::vector<Point> all = clicks();
+        ASSERT_EQ(all.size(), before + 1);
+        const Point at = all.back();
+        EXPECT_LE(std::abs(at.x - 146), 70);
+        EXPECT_LE(std::abs(at.y - 278), 4);
+        if (c.atOnce) {
+            EXPECT_EQ(at, (Point{146 + c.offset.x, 278 + c.offset.y}));
         }
     }
 }

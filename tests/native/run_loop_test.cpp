@@ -69,7 +69,20 @@ public:
     std::int32_t record(const std::string& what, std::int32_t result) {
         std::lock_guard<std::mutex> hold(mutex_);
         calls.push_back(what);
+        stamps_.emplace_back(what, platform().tickCount());
         return result;
+    }
+    // The loop's steps with the fake time of each: the recorded calls, "cast"
+    // (castIfOwnSpotIdle), "look" (a take of cell (1, 4) of the own column,
+    // the view's first; "look at x" of the column at x) and "dialog"
+    // (dismissResultDialog).
+    void stamp(const std::string& what) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stamps_.emplace_back(what, platform().tickCount());
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> stamps() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return stamps_;
     }
     std::vector<std::string> seen() {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -101,6 +114,7 @@ public:
     // font need not have, so that message's cells are declared.
     std::map<std::pair<int, int>, MessageChar> declared;
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
+        if (column == 1 && line == 4) stamp(columnX == 12 ? "look" : "look at " + std::to_string(columnX));
         const auto it = declared.find({column, line});
         if (it != declared.end()) return context().masks.of(it->second);
         return FishingWorker::captureLineCellMask(column, line);
@@ -109,6 +123,7 @@ public:
     // from its second cast on comes after the first step.
     std::function<void(int)> onCast;  // with the number of the cast, from 1
     std::int32_t castIfOwnSpotIdle() override {
+        stamp("cast");
         ++casts_;
         if (casts_ == 2 && afterFirstStep) afterFirstStep();
         if (onCast) onCast(casts_);
@@ -116,7 +131,10 @@ public:
     }
     std::int32_t useItemFromBag() override { return record("bag", 1); }
     std::int32_t handleSuddenNpc(std::int32_t line) override { return record("npc " + std::to_string(line), 1); }
-    std::int32_t dismissResultDialog() override { return 0; }
+    std::int32_t dismissResultDialog() override {
+        stamp("dialog");
+        return 0;
+    }
     std::int32_t roundAfterSeems() override { return record("seems", roundResult); }
     std::int32_t roundAfterRod() override { return record("rod", roundResult); }
     std::int32_t roundAfterHook() override { return record("hook", roundResult); }
@@ -127,7 +145,8 @@ public:
     std::int32_t roundAfterOddFish() override { return record("odd fish", roundResult); }
 
 private:
-    std::mutex mutex_;  // guards calls and syncElapsedMs_
+    std::mutex mutex_;  // guards calls, stamps_ and syncElapsedMs_
+    std::vector<std::pair<std::string, std::uint32_t>> stamps_;
     std::vector<std::int32_t> syncElapsedMs_;
     int casts_ = 0;
 };
@@ -300,6 +319,62 @@ TEST_F(LoopFixture, LineFourStartsItsRoundAndRedRodMarksRegroup) {
     }
 }
 
+// The waits of a pass of the fishing loop, each from the step it follows to
+// the step that ends it, in the game's own milliseconds: a pass that meets a
+// visitor in line 4 with its dialog open (step 4 and, the dialog still open,
+// step 8 answer it) and the team's marks at the right-hand place (step 5).
+TEST_F(LoopFixture, EachWaitOfAPassIsTheGamesOwn) {
+    struct Step {
+        std::string name;
+        int nth;
+    };
+    struct Case {
+        const char* step;
+        Step from, to;
+        std::uint32_t ms;
+    } cases[] = {
+        {"3: line 4 read after the pass's cast", {"cast", 2}, {"look", 1}, 90},
+        {"4: the visitor answered after line 4 is read", {"look", 1}, {"npc 4", 1}, 10},
+        {"5: the right-hand marks regroup", {"npc 4", 1}, {"sync", 1}, 10},
+        {"6: the result dialog looked for", {"sync", 1}, {"dialog", 1}, 10},
+        {"6 and 8: the open dialog's line read", {"dialog", 1}, {"look", 2}, 10 + 10},
+        {"1: the next pass's cast", {"npc 4", 2}, {"cast", 3}, 10},
+    };
+    const std::array<std::array<int, 5>, 5> rightMarks{{{523, 47, 224, 252, 248},
+                                                        {524, 47, 48, 120, 56},
+                                                        {546, 51, 224, 252, 248},
+                                                        {569, 47, 48, 120, 56},
+                                                        {570, 47, 224, 252, 248}}};
+    line(1, kLe);
+    line(4, kMeet);
+    for (const auto& p : rightMarks) pixels->set(p[0], p[1], rgb(p[4], p[3], p[2]));
+    dialogs->open({});
+    frame();
+    worker->syncResult = 1;
+    // The second pass starts a round that ends the worker.
+    worker->onCast = [&](int n) {
+        if (n == 3) line(4, kOdd + std::string(kStrange));
+    };
+    EXPECT_TRUE(runLoop(9));
+    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "npc 4", "sync", "npc 4", "odd fish"}));
+    const auto steps = worker->stamps();
+    const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
+        int seen = 0;
+        for (const auto& [name, time] : steps)
+            if (name == s.name && ++seen == s.nth) return time;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::optional<std::uint32_t> from = at(c.from), to = at(c.to);
+        if (!from || !to) {
+            ADD_FAILURE() << "a step never came";
+            continue;
+        }
+        EXPECT_EQ(*to - *from, c.ms);
+    }
+}
+
 TEST(HourlyRegroup, TheTickDifferenceIsReadModulo32Bits) {
     constexpr std::uint32_t kHour = 3600000;
     struct Case {
@@ -445,6 +520,24 @@ TEST_F(LoopFixture, TheFlashingFishHelpGoesToTheLowerMemberColumnNeverTheOwn) {
         EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].x - 190), 8);
         EXPECT_LE(std::abs(clicks[static_cast<std::size_t>(k)].y - 276), 8);
     }
+    // After the fifth click on the portrait (it returns 120 ms after its
+    // release) and its 500 ms: the move to (0, 0), the next mouse message;
+    // 500 ms later the helped member's line is watched.
+    const std::vector<sim::JournalEntry> mouse = mouseJournal();
+    std::size_t ups = 0, fifth = 0;
+    for (std::size_t k = 0; k < mouse.size(); ++k)
+        if (mouse[k].message == kLeftUp && ++ups == 7) fifth = k;
+    ASSERT_EQ(ups, 7u);
+    ASSERT_LT(fifth + 1, mouse.size()) << "no message after the portrait's clicks";
+    const sim::JournalEntry& move = mouse[fifth + 1];
+    EXPECT_EQ(move.message, kMouseMove);
+    EXPECT_EQ(pointOf(move.lParam), (Point{0, 0}));
+    EXPECT_EQ(move.time - mouse[fifth].time, 120u + 500u);
+    std::optional<std::uint32_t> watched;
+    for (const auto& [name, time] : worker->stamps())
+        if (name == "look at 139" && !watched) watched = time;
+    ASSERT_TRUE(watched.has_value()) << "column 2's line was never watched";
+    EXPECT_EQ(*watched - move.time, 500u);
     EXPECT_EQ(worker->columnX, 12) << "the own column is back";
     EXPECT_EQ(worker->toggleAState, 1) << "the panel is read back after the help's click on toggle A";
 }
@@ -624,6 +717,46 @@ TEST_F(LoopFixture, TheGiftAndTheFindAreAnsweredWithLockedClicks) {
             ASSERT_NE(move, seen.rend());
             EXPECT_EQ(pointOf(move->lParam), *c.movedTo);
             EXPECT_EQ(down.time - move->time, 100u);
+        }
+    }
+}
+
+// Step 8's 发现 is answered in the row (146, 278) +- (70, 4), its edges
+// included: with the game's cursor shown at a corner of the row the click
+// goes there at once; shown one or two pixels beyond an edge, the cursor is
+// steered into the row first.
+TEST_F(LoopFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
+    struct Case {
+        Point offset;  // where the game shows its cursor from the mouse point
+        bool atOnce;   // clicked where the cursor first shows
+    } cases[] = {
+        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
+        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
+        view->clearLines();
+        dialogs->close();
+        line(1, kLe);
+        line(4, testing::gbk("发现一只宝箱"));
+        dialogs->open({.options = 0});
+        host.game(window).setCursorOffset(c.offset);
+        frame();
+        const std::size_t before = mouseJournal().size();
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
+        worker->onCast = [&](int n) {
+            if (n == 4) line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9));
+        const std::vector<sim::JournalEntry> all = mouseJournal();
+        std::vector<Point> downs;
+        for (std::size_t k = before; k < all.size(); ++k)
+            if (all[k].message == kLeftDown) downs.push_back(all[k].cursor);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_LE(std::abs(downs[0].x - 146), 70);
+        EXPECT_LE(std::abs(downs[0].y - 278), 4);
+        if (c.atOnce) {
+            EXPECT_EQ(downs[0], (Point{146 + c.offset.x, 278 + c.offset.y}));
         }
     }
 }
