@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <random>
@@ -453,33 +454,88 @@ TEST(Win32Platform, AStopWhileTheBoxIsBeingShownStillClosesIt) {
     }
 }
 
+// Sees the moment a Lock is handed from the thread that gives it up to a
+// thread that waits for it: the lock tells its hook then, on the giving
+// thread, before its unlock returns. Only the thread marked waits through it.
+class HandoverWatch : public BlockingHook {
+public:
+    explicit HandoverWatch(std::wstring boxCaption) : caption_(std::move(boxCaption)), previous_(blockingHook()) {
+        installBlockingHook(this);
+    }
+    ~HandoverWatch() {
+        installBlockingHook(previous_);
+        CloseHandle(waiting_);
+    }
+    HandoverWatch(const HandoverWatch&) = delete;
+    HandoverWatch& operator=(const HandoverWatch&) = delete;
+
+    // Marks the calling thread as the one whose wait is watched.
+    static void watchThisThread() { tWatched = true; }
+    // Set once the watched thread waits for the lock.
+    HANDLE waiting() const { return waiting_; }
+    bool handedOver() const { return handedOver_.load(); }
+    bool boxShownThen() const { return boxShownThen_.load(); }
+
+    void* beginBlocked() override {
+        if (!tWatched) return nullptr;
+        SetEvent(waiting_);
+        return this;
+    }
+    void wake(void*) override {
+        const HWND box = FindWindowW(L"#32770", caption_.c_str());
+        boxShownThen_ = box != nullptr && IsWindowVisible(box);
+        handedOver_ = true;
+    }
+    void resume(void*) override {}
+
+private:
+    static inline thread_local bool tWatched = false;
+    const std::wstring caption_;
+    BlockingHook* const previous_;
+    HANDLE waiting_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> handedOver_{false};
+    std::atomic<bool> boxShownThen_{false};
+};
+
 // A box that must come up between other threads' key chords: shown under
-// their lock, which it gives up once it is up, not when it is answered; the
-// asynchronous box's call returns only once its box shows.
+// their lock, which it gives up once it is up, not before and not when it is
+// answered; the asynchronous box's call returns only once its box shows.
 TEST(Win32Platform, ABoxShownUnderALockUnlocksItOnceUpAndTheAsyncCallReturnsOnceItsBoxShows) {
     Win32Platform p;
     StopSource run;
-    Lock held;
-    auto worker = std::async(std::launch::async, [&] {
-        RunBinding bind(run);
-        held.lock();
-        p.showMessageBoxUnlocking("held", "held box", 0, held);
-    });
-    const HWND box = findBox(L"held box", 5000);
-    ASSERT_NE(box, nullptr);
-    bool free = false;
-    for (int waited = 0; waited <= 2000 && !free; waited += 10) {
-        free = held.try_lock();
-        if (!free) Sleep(10);
+    {
+        HandoverWatch watch(L"held box");
+        Lock held;
+        const HANDLE locked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        // The worker holds the lock and another thread waits for it before
+        // the box is asked for.
+        auto worker = std::async(std::launch::async, [&] {
+            RunBinding bind(run);
+            held.lock();
+            SetEvent(locked);
+            WaitForSingleObject(watch.waiting(), 5000);
+            p.showMessageBoxUnlocking("held", "held box", 0, held);
+        });
+        WaitForSingleObject(locked, 5000);
+        CloseHandle(locked);
+        std::thread waiter([&] {
+            HandoverWatch::watchThisThread();
+            held.lock();
+            held.unlock();
+        });
+        const HWND box = findBox(L"held box", 5000);
+        EXPECT_NE(box, nullptr);
+        for (int waited = 0; waited <= 2000 && !watch.handedOver(); waited += 10) Sleep(10);
+        EXPECT_TRUE(watch.handedOver()) << "the lock is kept while the box waits for its answer";
+        EXPECT_TRUE(watch.boxShownThen()) << "given up before the box showed";
+        EXPECT_TRUE(box != nullptr && IsWindowVisible(box));
+        run.requestStop();
+        EXPECT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+        EXPECT_THROW(worker.get(), RunStopped);
+        waiter.join();
+        EXPECT_TRUE(held.try_lock()) << "free once the box's call returned";
+        held.unlock();
     }
-    EXPECT_TRUE(free) << "the lock is kept while the box waits for its answer";
-    EXPECT_TRUE(IsWindowVisible(box));
-    if (free) held.unlock();
-    run.requestStop();
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-    EXPECT_THROW(worker.get(), RunStopped);
-    EXPECT_TRUE(held.try_lock()) << "given up by the box's call at the latest";
-    held.unlock();
 
     p.showMessageBoxAsync("async", "shown box", 0);
     const HWND asyncBox = FindWindowW(L"#32770", L"shown box");
