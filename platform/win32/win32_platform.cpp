@@ -1,7 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -53,8 +52,7 @@ BOOL CALLBACK collectAll(HWND window, LPARAM list) {
 }
 
 win32::WindowThreadCalls& windowThreadCalls() {
-    static auto* calls = new win32::WindowThreadCalls(std::chrono::milliseconds(kWindowAnswerTimeoutMs));
-    return *calls;
+    return win32::WindowThreadCalls::shared();
 }
 
 // A call that waits for the window's thread, bounded through that thread's
@@ -363,13 +361,8 @@ bool Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message,
     if (windowThreadCalls().anyLine()) {
         const DWORD thread = GetWindowThreadProcessId(w, nullptr);
         if (thread != 0 && thread != GetCurrentThreadId()) {
-            auto handled = std::make_shared<std::atomic<bool>>(false);
-            const std::optional<bool> made = windowThreadCalls().callIfQueued(thread, [w, message, wp, lp, handled] {
-                if (!IsWindow(w)) return;
-                SendMessageW(w, message, wp, lp);
-                handled->store(true);
-            });
-            if (made) return *made && handled->load();
+            const std::optional<bool> sent = windowThreadCalls().sendMouseIfQueued(thread, w, message, wp, lp);
+            if (sent) return *sent;
         }
     }
     DWORD_PTR result = 0;
