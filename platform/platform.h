@@ -142,7 +142,10 @@ public:
     // (SW_SHOWNORMAL, which also restores a minimised window).
     virtual void showWindow(WindowHandle window, bool show) = 0;
     // Moves the window into or out of the topmost band, keeping its place and
-    // size; either way the window is activated and takes the foreground.
+    // size. Made within the bound, either way the window is then activated and
+    // takes the foreground, at the caller's call (under whatever lock orders
+    // the caller's input). A change left in a hung thread's line is made when
+    // the thread answers, at the top of its band, and activates nothing.
     virtual void setTopmost(WindowHandle window, bool topmost) = 0;
     virtual bool isTopmost(WindowHandle window) = 0;
     // The whole window's screen rectangle; false for an unknown window.

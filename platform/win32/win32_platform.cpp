@@ -57,14 +57,15 @@ win32::WindowThreadCalls& windowThreadCalls() {
 
 // A call that waits for the window's thread, bounded through that thread's
 // line; made directly on a window of the calling thread, which only the
-// caller itself can answer, and on one that is gone.
-void callOnWindowThread(HWND window, std::function<void()> call) {
+// caller itself can answer, and on one that is gone. True when it was made
+// before the return.
+bool callOnWindowThread(HWND window, std::function<void()> call) {
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     if (thread == 0 || thread == GetCurrentThreadId()) {
         call();
-        return;
+        return true;
     }
-    windowThreadCalls().call(thread, std::move(call));
+    return windowThreadCalls().call(thread, std::move(call));
 }
 }  // namespace
 
@@ -291,9 +292,19 @@ void Win32Platform::showWindow(WindowHandle window, bool show) {
 
 void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
     const HWND w = toHwnd(window);
-    callOnWindowThread(w, [w, topmost] {
-        SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowAnswerTimeoutMs);
+    // The band change itself never activates: left in a hung thread's line it
+    // is made whenever the thread answers, maybe inside another window's key
+    // chord. Made within the bound, the caller activates the window itself,
+    // under whatever lock orders its input, and waits for the switch (under
+    // wine the window's own thread makes it when it gets to it) within what
+    // is left of the call's bound, so it lands before the lock is given up.
+    const bool made = callOnWindowThread(w, [w, topmost] {
+        SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     });
+    if (!made || !IsWindow(w)) return;
+    SetForegroundWindow(w);
+    win32::waitHandlingSentMessagesUntil([w] { return GetForegroundWindow() == w; }, until);
 }
 
 bool Win32Platform::isTopmost(WindowHandle window) {

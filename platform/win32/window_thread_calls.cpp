@@ -25,6 +25,30 @@ void waitHandlingSentMessages(HANDLE signal, DWORD ms) {
     }
 }
 
+}  // namespace
+
+bool waitHandlingSentMessagesUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point until) {
+    const StopSource* run = currentRun();
+    for (;;) {
+        if (done()) return true;
+        if (run != nullptr && run->stopRequested()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        // Nothing to wait on but time: a look every few milliseconds.
+        const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<long long>(left, 5)),
+                                                       QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (woke == WAIT_FAILED) {
+            Sleep(1);
+        }
+    }
+}
+
+namespace {
+
 // The down message of an up's button; 0 for any other message.
 UINT downOfUp(UINT message) {
     switch (message) {

@@ -43,6 +43,11 @@
 
 namespace fr::win32 {
 
+// Waits until done() holds, the time comes or the calling thread's run is
+// stopped, handling meanwhile the messages that other threads send to the
+// calling thread's windows; whether done() held.
+bool waitHandlingSentMessagesUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point until);
+
 class WindowThreadCalls {
 public:
     // How many calls and messages a line holds before it admits no more

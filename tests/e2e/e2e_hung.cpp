@@ -8,7 +8,8 @@
 // window's thread, and whether the effect of one that returned early lands
 // once the thread answers again. Then the program's own calls through the
 // Platform: on the hung window each returns within its bound; a window
-// steered while it hangs keeps a short line of mouse messages. Last its start and
+// steered while it hangs keeps a short line of mouse messages; a band change
+// takes the foreground only when made within its bound. Last its start and
 // its stop with the window hung: each returns within its bound, and the
 // window ends up as it should once it answers.
 //
@@ -242,6 +243,15 @@ void platformCallsOnAHungWindow(Win32Platform& p, HWND game, HWND chat, const st
           "an answering window's calls take effect before they return");
 }
 
+// Dispatches what the calling thread's own windows were sent.
+void pump() {
+    for (int round = 0; round < 5; ++round) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(20);
+    }
+}
+
 // Waits until the thread's line of calls has been served; false after limitMs.
 bool lineServed(DWORD threadId, DWORD limitMs) {
     const DWORD t0 = GetTickCount();
@@ -329,6 +339,57 @@ void steeredWhileHung(Win32Platform& p, HWND game, const std::string& journal) {
     check(handled.downs == handled.ups && handled.lastButton == WM_LBUTTONUP, "every down handled has its up");
     check(!IsWindowEnabled(game), "the placement made");
     p.enableWindow(w, true);
+}
+
+// A band change made within its bound takes the foreground, as the flags of
+// the change alone would; one asked for while the window hangs is made once
+// it answers, without taking the foreground from whoever has it then.
+void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
+    std::printf("--- band changes and the foreground\n");
+    const WindowHandle w = reinterpret_cast<WindowHandle>(game);
+    const DWORD thread = GetWindowThreadProcessId(game, nullptr);
+    const HWND own = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"e2e own", WS_POPUP | WS_VISIBLE, 1500, 900, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        bool topmost;
+        bool hung;
+        bool disabled;  // as a placed window is
+    } cases[] = {
+        {"into the band, answering", true, false, false},
+        {"out of the band, answering", false, false, false},
+        {"into the band, disabled, answering", true, false, true},
+        {"into the band, hung", true, true, false},
+        {"out of the band, hung", false, true, false},
+    };
+    for (const Case& c : cases) {
+        p.enableWindow(w, !c.disabled);
+        p.setTopmost(w, !c.topmost);
+        check(GetForegroundWindow() == game,
+              std::string(c.what) + ": the window in the foreground after the band change before");
+        SetForegroundWindow(own);
+        pump();
+        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground elsewhere first");
+        if (c.hung && !hangFor(game, 2500)) {
+            check(false, std::string(c.what) + ": the window hung");
+            continue;
+        }
+        const DWORD spent = timed([&] { p.setTopmost(w, c.topmost); });
+        if (!c.hung) {
+            check(topmost(game) == c.topmost && GetForegroundWindow() == game,
+                  std::string(c.what) + ": in the band asked for and in the foreground when the call returns");
+            continue;
+        }
+        check(spent + 20 >= static_cast<DWORD>(kWindowAnswerTimeoutMs), std::string(c.what) + ": left in the line");
+        check(answersAgain(game, 10000) && lineServed(thread, 5000), std::string(c.what) + ": answers again");
+        Sleep(300);
+        pump();
+        check(topmost(game) == c.topmost, std::string(c.what) + ": in the band asked for once it answers");
+        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground stays where it was");
+    }
+    p.enableWindow(w, true);
+    DestroyWindow(own);
+    pump();
 }
 
 // Refusals and a worker's boxes are recorded instead of waiting for a person.
@@ -434,6 +495,7 @@ int main(int argc, char** argv) {
     measureSystemCalls(game, chat, journal);
     platformCallsOnAHungWindow(p, game, chat, journal);
     steeredWhileHung(p, game, journal);
+    bandChangesAndTheForeground(p, game);
     startAndStopWithTheWindowHung(game, chat);
 
     command("quit");
