@@ -114,13 +114,15 @@ public:
     //
     // Queries never wait for the window's thread. The operations that act
     // through it (showWindow, setTopmost, moveWindow, enableWindow) wait for
-    // it, but no longer than kWindowAnswerTimeoutMs: the caller then goes on,
-    // and the operation takes effect when the thread answers again, in the
-    // order the operations on that thread's windows were asked for. While one
-    // still waits so, the thread counts as hung: later operations on its
-    // windows, and mouse messages to them, join the line and return at once.
-    // A stop of the caller's run ends such a wait at once, without a throw;
-    // the operation is still made in its turn.
+    // it, each no longer than kWindowAnswerTimeoutMs from its own call, also
+    // behind other operations that are slow but answered: the caller then
+    // goes on, and the operation takes effect when the thread answers, in the
+    // order the operations on that thread's windows were asked for. Once the
+    // operation the thread is answering has waited the bound, the thread
+    // counts as hung: later operations on its windows, and mouse messages to
+    // them, join the line and return at once. A stop of the caller's run ends
+    // such a wait at once, without a throw; the operation is still made in
+    // its turn.
 
     // The top-level windows that have the visible style (minimised ones
     // included), in the order the desktop enumerates them (top of the z-order
@@ -140,7 +142,10 @@ public:
     // (SW_SHOWNORMAL, which also restores a minimised window).
     virtual void showWindow(WindowHandle window, bool show) = 0;
     // Moves the window into or out of the topmost band, keeping its place and
-    // size; either way the window is activated and takes the foreground.
+    // size. Made within the bound, either way the window is then activated and
+    // takes the foreground, at the caller's call (under whatever lock orders
+    // the caller's input). A change left in a hung thread's line is made when
+    // the thread answers, at the top of its band, and activates nothing.
     virtual void setTopmost(WindowHandle window, bool topmost) = 0;
     virtual bool isTopmost(WindowHandle window) = 0;
     // The whole window's screen rectangle; false for an unknown window.
@@ -165,14 +170,18 @@ public:
     // --- Input ----------------------------------------------------------
     // Sends a mouse message to the window and waits until its thread has
     // handled it, but no longer than kMouseMessageTimeoutMs, so a hung window
-    // cannot hang the caller; behind window operations that wait for the
-    // thread (see Windows) it waits in their line. True when it was handled
-    // within the bound; false for a window that is gone, hung or too slow. A
-    // message that timed out may still be handled later: the caller never
-    // sends a button message again because of false. A stop of the caller's
-    // run may end the wait early, and it never throws: a held button is
-    // released this way while its thread unwinds. Reaches disabled windows
-    // too.
+    // cannot hang the caller. True when it was handled within the bound; false
+    // for a window that is gone, hung or too slow. Behind window operations
+    // that wait for the thread (see Windows) it joins their line instead, and
+    // returns at once while the thread counts as hung. Such a line stays
+    // short: a move replaces a move to the same window right before it, a full
+    // line takes no more moves or button downs, and an up is left out only
+    // right behind an up of the same button, so no button is left held. A
+    // message that gave false may still be handled later, in its order; the
+    // caller never sends a button message again because of false. A stop of
+    // the caller's run may end the wait early, and it never throws: a held
+    // button is released this way while its thread unwinds. Reaches disabled
+    // windows too.
     virtual bool sendMouseMessage(WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                                   std::uint32_t lParam) = 0;
     // A global key event (keybd_event: scan code 0, no extended flag); it

@@ -357,15 +357,15 @@ int FakePlatform::hungMessageWait(std::uint32_t threadId) const {
     return std::max(0, kWindowAnswerTimeoutMs - waited);
 }
 
-void FakePlatform::actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change) {
+bool FakePlatform::actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change) {
     int wait = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         FakeWindow* w = find(window);
-        if (w == nullptr) return;
+        if (w == nullptr) return false;
         if (hungThreads_.count(w->threadId) == 0) {
             change(*w);
-            return;
+            return true;
         }
         const std::uint32_t now = clock_.now();
         auto [line, fresh] = hungLines_.try_emplace(w->threadId);
@@ -374,6 +374,7 @@ void FakePlatform::actThroughThread(WindowHandle window, std::function<void(Fake
         wait = kWindowAnswerTimeoutMs - static_cast<std::int32_t>(now - line->second.since);
     }
     waitForHungThread(*this, wait);
+    return false;
 }
 
 void FakePlatform::withDesktopLocked(const std::function<void()>& change) {
@@ -431,13 +432,15 @@ void FakePlatform::showWindow(WindowHandle window, bool show) {
 }
 
 void FakePlatform::setTopmost(WindowHandle window, bool topmost) {
-    actThroughThread(window, [this, topmost](FakeWindow& w) {
+    // Either way the window goes to the top of its band; it is activated only
+    // by a change made at once, never by one that waited for a hung thread.
+    const bool madeNow = actThroughThread(window, [this, topmost](FakeWindow& w) {
         w.topmost = topmost;
-        // Either way the window goes to the top of its band and is activated,
-        // as a change of band without SWP_NOACTIVATE does.
         bringToTop(w.handle);
-        foreground_ = w.handle;
     });
+    // This desktop's own switch: a platform derived from it sees the change
+    // of band, not a switch asked for.
+    if (madeNow) FakePlatform::setForegroundWindow(window);
 }
 
 bool FakePlatform::isTopmost(WindowHandle window) {

@@ -102,8 +102,9 @@ public:
     // taking messages, for all its windows, as a game client that hangs. The
     // callers of the operations that wait for it wait on the fake clock as
     // the Platform's contract says, and those operations take effect in the
-    // order they were asked for when it starts again. Mouse messages to it
-    // wait too, and are listed in the window's timedOut, never delivered.
+    // order they were asked for when it starts again; a band change made so
+    // activates nothing. Mouse messages to it wait too, and are listed in the
+    // window's timedOut, never delivered.
     void setHung(WindowHandle w, bool hung);
     // Runs change under the desktop's lock, where reads and the read hook run,
     // so no read sees it half made.
@@ -206,8 +207,9 @@ private:
 
     const FakeWindow* windowOfDc(DeviceContext dc) const;
     // Applies change to the window now, or, when its thread hangs, puts it in
-    // the thread's line and waits as the Platform's contract says.
-    void actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change);
+    // the thread's line and waits as the Platform's contract says. True when
+    // the change was made now; false when it waits in a line or the window is gone.
+    bool actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change);
     // Fake time the sender of a mouse message to a hung thread waits.
     int hungMessageWait(std::uint32_t threadId) const;
     void runReadHook();

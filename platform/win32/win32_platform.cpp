@@ -1,7 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -53,20 +52,20 @@ BOOL CALLBACK collectAll(HWND window, LPARAM list) {
 }
 
 win32::WindowThreadCalls& windowThreadCalls() {
-    static auto* calls = new win32::WindowThreadCalls(std::chrono::milliseconds(kWindowAnswerTimeoutMs));
-    return *calls;
+    return win32::WindowThreadCalls::shared();
 }
 
 // A call that waits for the window's thread, bounded through that thread's
 // line; made directly on a window of the calling thread, which only the
-// caller itself can answer, and on one that is gone.
-void callOnWindowThread(HWND window, std::function<void()> call) {
+// caller itself can answer, and on one that is gone. True when it was made
+// before the return.
+bool callOnWindowThread(HWND window, std::function<void()> call) {
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     if (thread == 0 || thread == GetCurrentThreadId()) {
         call();
-        return;
+        return true;
     }
-    windowThreadCalls().call(thread, std::move(call));
+    return windowThreadCalls().call(thread, std::move(call));
 }
 }  // namespace
 
@@ -293,9 +292,19 @@ void Win32Platform::showWindow(WindowHandle window, bool show) {
 
 void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
     const HWND w = toHwnd(window);
-    callOnWindowThread(w, [w, topmost] {
-        SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowAnswerTimeoutMs);
+    // The band change itself never activates: left in a hung thread's line it
+    // is made whenever the thread answers, maybe inside another window's key
+    // chord. Made within the bound, the caller activates the window itself,
+    // under whatever lock orders its input, and waits for the switch (under
+    // wine the window's own thread makes it when it gets to it) within what
+    // is left of the call's bound, so it lands before the lock is given up.
+    const bool made = callOnWindowThread(w, [w, topmost] {
+        SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     });
+    if (!made || !IsWindow(w)) return;
+    SetForegroundWindow(w);
+    win32::waitHandlingSentMessagesUntil([w] { return GetForegroundWindow() == w; }, until);
 }
 
 bool Win32Platform::isTopmost(WindowHandle window) {
@@ -363,13 +372,8 @@ bool Win32Platform::sendMouseMessage(WindowHandle window, std::uint32_t message,
     if (windowThreadCalls().anyLine()) {
         const DWORD thread = GetWindowThreadProcessId(w, nullptr);
         if (thread != 0 && thread != GetCurrentThreadId()) {
-            auto handled = std::make_shared<std::atomic<bool>>(false);
-            const std::optional<bool> made = windowThreadCalls().callIfQueued(thread, [w, message, wp, lp, handled] {
-                if (!IsWindow(w)) return;
-                SendMessageW(w, message, wp, lp);
-                handled->store(true);
-            });
-            if (made) return *made && handled->load();
+            const std::optional<bool> sent = windowThreadCalls().sendMouseIfQueued(thread, w, message, wp, lp);
+            if (sent) return *sent;
         }
     }
     DWORD_PTR result = 0;

@@ -7,13 +7,17 @@
 // another process, each on a hang of its own: which of them wait for the
 // window's thread, and whether the effect of one that returned early lands
 // once the thread answers again. Then the program's own calls through the
-// Platform, its start and its stop with the window hung: each returns within
-// its bound, and the window ends up as it should once it answers.
+// Platform: on the hung window each returns within its bound; a window
+// steered while it hangs keeps a short line of mouse messages; a band change
+// takes the foreground only when made within its bound. Last its start and
+// its stop with the window hung: each returns within its bound, and the
+// window ends up as it should once it answers.
 //
 //   e2e_hung.exe JOURNAL   (gamesim reads its commands from control.txt in
 //                           the same directory)
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include "automation/start_stop.h"
 #include "platform/win32/win32_draw_panel.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/window_thread_calls.h"
 #include "sim/sim_texts.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -238,6 +243,155 @@ void platformCallsOnAHungWindow(Win32Platform& p, HWND game, HWND chat, const st
           "an answering window's calls take effect before they return");
 }
 
+// Dispatches what the calling thread's own windows were sent.
+void pump() {
+    for (int round = 0; round < 5; ++round) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(20);
+    }
+}
+
+// Waits until the thread's line of calls has been served; false after limitMs.
+bool lineServed(DWORD threadId, DWORD limitMs) {
+    const DWORD t0 = GetTickCount();
+    while (win32::WindowThreadCalls::shared().inLine(threadId) != 0) {
+        if (GetTickCount() - t0 > limitMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// The mouse messages that the journal shows the window handled from gamesim's
+// tick count `since` on.
+struct HandledMouse {
+    int moves = 0;
+    int downs = 0;
+    int ups = 0;
+    unsigned lastButton = 0;  // the last left-button message, 0 when none
+    int total() const { return moves + downs + ups; }
+};
+
+HandledMouse mouseHandledSince(const std::string& journal, HWND game, DWORD since) {
+    HandledMouse out;
+    const std::string head = "hwnd=" + std::to_string(reinterpret_cast<std::uintptr_t>(game)) + " ";
+    std::ifstream in(journal);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(head, 0) != 0) continue;
+        unsigned long t = 0;
+        unsigned message = 0;
+        if (std::sscanf(line.c_str() + head.size(), "t=%lu mouse msg=0x%x", &t, &message) != 2) continue;
+        if (t < since) continue;
+        if (message == WM_MOUSEMOVE) ++out.moves;
+        if (message == WM_LBUTTONDOWN) ++out.downs;
+        if (message == WM_LBUTTONUP) ++out.ups;
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) out.lastButton = message;
+    }
+    return out;
+}
+
+// A worker steering a window whose thread hangs for 10 s, as after a start
+// whose placement found it hung: moves as fast as it sends them, with a click
+// after every hundred. Each message goes on at once and the thread's line
+// stays short and holds no event handle; once the thread answers, what is
+// left of the line is handled in order, and no button stays down.
+void steeredWhileHung(Win32Platform& p, HWND game, const std::string& journal) {
+    std::printf("--- a window steered while it hangs for 10 s\n");
+    const WindowHandle w = reinterpret_cast<WindowHandle>(game);
+    const DWORD thread = GetWindowThreadProcessId(game, nullptr);
+    const DWORD from = GetTickCount();
+    if (!hangFor(game, 10000)) {
+        check(false, "the window hung");
+        return;
+    }
+    // The placement: it waits out the bound, and the thread counts as hung.
+    p.enableWindow(w, false);
+    int moves = 0;
+    int clicks = 0;
+    DWORD slowest = 0;
+    const auto send = [&](UINT message, LPARAM lParam) {
+        const DWORD t0 = GetTickCount();
+        p.sendMouseMessage(w, message, 0, static_cast<std::uint32_t>(lParam));
+        slowest = std::max(slowest, GetTickCount() - t0);
+    };
+    while (GetTickCount() - from < 9000) {
+        for (int k = 0; k < 100; ++k, ++moves) {
+            send(WM_MOUSEMOVE, MAKELPARAM(100 + 4 * k, 300));
+            Sleep(1);
+        }
+        send(WM_LBUTTONDOWN, 0);
+        send(WM_LBUTTONUP, 0);
+        ++clicks;
+    }
+    const std::size_t inLine = win32::WindowThreadCalls::shared().inLine(thread);
+    const std::size_t events = win32::WindowThreadCalls::liveEvents();
+    check(answersAgain(game, 15000) && lineServed(thread, 10000), "the window answers again and its line is served");
+    Sleep(300);
+    const HandledMouse handled = mouseHandledSince(journal, game, from);
+    std::printf(
+        "sent %d moves and %d clicks; in the line at the end: %zu calls and messages, %zu event handles; "
+        "handled once it answered: %d moves, %d downs, %d ups\n",
+        moves, clicks, inLine, events, handled.moves, handled.downs, handled.ups);
+    check(slowest <= 100, "each message went on at once: the slowest " + std::to_string(slowest) + " ms");
+    check(inLine <= 20, "the line stays short: " + std::to_string(inLine));
+    check(events == 0, "no event handle held for a message: " + std::to_string(events));
+    check(handled.total() <= 20, "what was left of the line handled: " + std::to_string(handled.total()));
+    check(handled.downs == handled.ups && handled.lastButton == WM_LBUTTONUP, "every down handled has its up");
+    check(!IsWindowEnabled(game), "the placement made");
+    p.enableWindow(w, true);
+}
+
+// A band change made within its bound takes the foreground, as the flags of
+// the change alone would; one asked for while the window hangs is made once
+// it answers, without taking the foreground from whoever has it then.
+void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
+    std::printf("--- band changes and the foreground\n");
+    const WindowHandle w = reinterpret_cast<WindowHandle>(game);
+    const DWORD thread = GetWindowThreadProcessId(game, nullptr);
+    const HWND own = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"e2e own", WS_POPUP | WS_VISIBLE, 1500, 900, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        bool topmost;
+        bool hung;
+        bool disabled;  // as a placed window is
+    } cases[] = {
+        {"into the band, answering", true, false, false},
+        {"out of the band, answering", false, false, false},
+        {"into the band, disabled, answering", true, false, true},
+        {"into the band, hung", true, true, false},
+        {"out of the band, hung", false, true, false},
+    };
+    for (const Case& c : cases) {
+        p.enableWindow(w, !c.disabled);
+        p.setTopmost(w, !c.topmost);
+        check(GetForegroundWindow() == game,
+              std::string(c.what) + ": the window in the foreground after the band change before");
+        SetForegroundWindow(own);
+        pump();
+        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground elsewhere first");
+        if (c.hung && !hangFor(game, 2500)) {
+            check(false, std::string(c.what) + ": the window hung");
+            continue;
+        }
+        const DWORD spent = timed([&] { p.setTopmost(w, c.topmost); });
+        if (!c.hung) {
+            check(topmost(game) == c.topmost && GetForegroundWindow() == game,
+                  std::string(c.what) + ": in the band asked for and in the foreground when the call returns");
+            continue;
+        }
+        check(spent + 20 >= static_cast<DWORD>(kWindowAnswerTimeoutMs), std::string(c.what) + ": left in the line");
+        check(answersAgain(game, 10000) && lineServed(thread, 5000), std::string(c.what) + ": answers again");
+        Sleep(300);
+        pump();
+        check(topmost(game) == c.topmost, std::string(c.what) + ": in the band asked for once it answers");
+        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground stays where it was");
+    }
+    p.enableWindow(w, true);
+    DestroyWindow(own);
+    pump();
+}
+
 // Refusals and a worker's boxes are recorded instead of waiting for a person.
 class BoxlessPlatform : public Win32Platform {
 public:
@@ -340,6 +494,8 @@ int main(int argc, char** argv) {
 
     measureSystemCalls(game, chat, journal);
     platformCallsOnAHungWindow(p, game, chat, journal);
+    steeredWhileHung(p, game, journal);
+    bandChangesAndTheForeground(p, game);
     startAndStopWithTheWindowHung(game, chat);
 
     command("quit");

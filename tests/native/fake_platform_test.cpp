@@ -101,7 +101,9 @@ TEST(FakePlatform, WindowListsFollowVisibilityThreadsAndZOrder) {
     EXPECT_FALSE(p.isIconic(a)) << "shown in its normal size";
     p.setTopmost(a, true);
     EXPECT_EQ(p.visibleTopLevelWindows().front(), a);
+    EXPECT_EQ(p.foregroundWindow(), a) << "a band change made at once activates the window";
     p.setTopmost(a, false);
+    EXPECT_EQ(p.foregroundWindow(), a);
     p.setForegroundWindow(c);
     EXPECT_EQ(p.foregroundWindow(), c);
 
@@ -193,7 +195,7 @@ TEST(FakePlatform, AHungWindowDelaysOnlyTheSender) {
 // desktop: on a hung thread the first caller waits out the bound, the later
 // ones (mouse messages too) join its line and go on at once, another thread's
 // windows are not held up, and what waited takes effect, in order, when the
-// thread answers again.
+// thread answers again; a band change made then takes no foreground.
 TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWhenItAnswers) {
     FakePlatform p{Size{1920, 1080}};
     const WindowHandle game = p.addTitledWindow("WSGAME", "g", 7, Point{100, 100});
@@ -231,7 +233,9 @@ TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWh
     p.setTopmost(game, false);
     EXPECT_EQ(p.tickCount() - t0, 0u);
 
+    p.setForegroundWindow(other);
     p.setHung(game, false);
+    EXPECT_EQ(p.foregroundWindow(), other) << "the band changes that waited activate nothing";
     EXPECT_TRUE(p.isWindowEnabled(game)) << "disabled, then enabled again, in that order";
     EXPECT_FALSE(p.isTopmost(game)) << "topmost, then not";
     ASSERT_TRUE(p.windowRect(game, r));
@@ -242,6 +246,8 @@ TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWh
     p.enableWindow(game, false);
     EXPECT_EQ(p.tickCount() - t0, 0u);
     EXPECT_FALSE(p.isWindowEnabled(game)) << "at once again";
+    p.setTopmost(game, true);
+    EXPECT_EQ(p.foregroundWindow(), game) << "a band change made at once activates";
 
     p.setHung(game, true);
     p.destroyWindow(game);

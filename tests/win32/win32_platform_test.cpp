@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/stop.h"
 #include "platform/win32/gbk_text.h"
+#include "platform/win32/window_thread_calls.h"
 #include "tests/support/gbk.h"
 #include "tests/win32/test_window.h"
 
@@ -289,6 +292,117 @@ private:
     std::thread thread_;
 };
 
+// Windows of a thread of their own with a message loop, as a game client's:
+// the thread records the mouse messages and WM_ENABLE it handles, may answer
+// slowly (each WM_ENABLE takes enableMs), and stalls on request, taking no
+// message until let go, as a client that hangs for a while.
+class ThreadWindows {
+public:
+    struct Handled {
+        int window = 0;  // index of the window
+        UINT message = 0;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        friend bool operator==(const Handled&, const Handled&) = default;
+        friend void PrintTo(const Handled& h, std::ostream* os) {
+            *os << "window " << h.window << " message 0x" << std::hex << h.message << " wParam 0x" << h.wParam
+                << " lParam 0x" << h.lParam << std::dec;
+        }
+    };
+
+    explicit ThreadWindows(int count = 1, DWORD enableMs = 0) : enableMs_(enableMs) {
+        thread_ = std::thread([this, count] {
+            static const ATOM atom = [] {
+                WNDCLASSW wc{};
+                wc.lpfnWndProc = &ThreadWindows::proc;
+                wc.hInstance = GetModuleHandleW(nullptr);
+                wc.lpszClassName = L"FennrakeThreadWindow";
+                return RegisterClassW(&wc);
+            }();
+            (void)atom;
+            for (int k = 0; k < count; ++k) {
+                HWND w = CreateWindowExW(0, L"FennrakeThreadWindow", L"thread", WS_POPUP, 10 * k, 0, 10, 10, nullptr,
+                                         nullptr, GetModuleHandleW(nullptr), nullptr);
+                SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                windows_.push_back(w);
+            }
+            threadId_ = GetCurrentThreadId();
+            SetEvent(created_);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            for (HWND w : windows_) DestroyWindow(w);
+        });
+        WaitForSingleObject(created_, INFINITE);
+    }
+    ~ThreadWindows() {
+        letGo();
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        for (HANDLE h : {created_, stalled_, letGo_}) CloseHandle(h);
+    }
+    ThreadWindows(const ThreadWindows&) = delete;
+    ThreadWindows& operator=(const ThreadWindows&) = delete;
+
+    WindowHandle handle(int k = 0) const {
+        return reinterpret_cast<WindowHandle>(windows_[static_cast<std::size_t>(k)]);
+    }
+    DWORD threadId() const { return threadId_; }
+    // Returns once the thread has stopped taking messages.
+    void stall() {
+        ResetEvent(letGo_);
+        PostMessageW(windows_[0], kStall, 0, 0);
+        WaitForSingleObject(stalled_, INFINITE);
+    }
+    void letGo() { SetEvent(letGo_); }
+    std::vector<Handled> handled() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return handled_;
+    }
+
+private:
+    static constexpr UINT kStall = WM_APP + 7;
+
+    static LRESULT CALLBACK proc(HWND w, UINT message, WPARAM wp, LPARAM lp) noexcept {
+        auto* self = reinterpret_cast<ThreadWindows*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (self == nullptr) return DefWindowProcW(w, message, wp, lp);
+        if (message == kStall) {
+            SetEvent(self->stalled_);
+            WaitForSingleObject(self->letGo_, INFINITE);
+            ResetEvent(self->stalled_);
+            return 0;
+        }
+        if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_ENABLE) {
+            const auto at = std::find(self->windows_.begin(), self->windows_.end(), w);
+            {
+                std::lock_guard<std::mutex> hold(self->mutex_);
+                self->handled_.push_back(Handled{static_cast<int>(at - self->windows_.begin()), message, wp, lp});
+            }
+            if (message == WM_ENABLE && self->enableMs_ > 0) Sleep(self->enableMs_);
+        }
+        return DefWindowProcW(w, message, wp, lp);
+    }
+
+    const DWORD enableMs_;
+    HANDLE created_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE stalled_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<HWND> windows_;  // written before created_ is set, then read only
+    DWORD threadId_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<Handled> handled_;  // guarded by mutex_
+    std::thread thread_;
+};
+
+// Waits until the thread's line of calls has been served; false after limitMs.
+bool lineServed(DWORD threadId, DWORD limitMs) {
+    const DWORD t0 = GetTickCount();
+    while (win32::WindowThreadCalls::shared().inLine(threadId) != 0) {
+        if (GetTickCount() - t0 > limitMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 // Inside the call itself the caller would answer such a question while it
 // waits; waiting for the call on another thread, it still does, so the call
 // is made at once instead of being taken for one to a hung thread.
@@ -354,6 +468,114 @@ TEST(Win32Platform, WindowOperationsWaitForAHungWindowOnceAndNoLongerThanTheBoun
     run.requestStop();
     caller.join();
     EXPECT_LT(stopped, 600u) << "the stop ended the wait";
+}
+
+// Mouse messages to a thread that counts as hung go on at once and hold no
+// event handle; in its line a move replaces a move right before it, the line
+// holds at most 16 messages, and what waits is handled in order once the
+// thread answers: every up that follows a down of its button in the line,
+// and no up right behind another up of the same button.
+TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLine) {
+    Win32Platform p;
+    using Handled = ThreadWindows::Handled;
+    constexpr UINT kMove = WM_MOUSEMOVE;
+    constexpr UINT kDown = WM_LBUTTONDOWN;
+    constexpr UINT kUp = WM_LBUTTONUP;
+    constexpr UINT kRightDown = WM_RBUTTONDOWN;
+    constexpr UINT kRightUp = WM_RBUTTONUP;
+    const auto move = [](int x, int window = 0) { return Handled{window, kMove, 0, MAKELPARAM(x, 7)}; };
+    const auto button = [](UINT message) { return Handled{0, message, 0, 0}; };
+    std::vector<Handled> sevenClicks;
+    for (int i = 0; i < 7; ++i) {
+        sevenClicks.push_back(button(kDown));
+        sevenClicks.push_back(button(kUp));
+    }
+    const auto plus = [](std::vector<Handled> a, const std::vector<Handled>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Handled> sent;
+        std::vector<Handled> handled;
+    } cases[] = {
+        {"a move replaces the move right before it", {move(1), move(2), move(3)}, {move(3)}},
+        {"moves keep their places between buttons",
+         {move(1), move(2), button(kDown), move(3), button(kUp), move(4), move(5)},
+         {move(2), button(kDown), move(3), button(kUp), move(5)}},
+        {"a move to another window of the thread replaces nothing",
+         {move(1, 0), move(2, 1), move(3, 0)},
+         {move(1, 0), move(2, 1), move(3, 0)}},
+        {"an up right behind an up of its button is dropped, an up with none before it is kept",
+         {button(kRightUp), button(kDown), button(kUp), button(kUp), button(kRightDown), button(kRightUp), button(kUp),
+          button(kRightUp)},
+         {button(kRightUp), button(kDown), button(kUp), button(kRightDown), button(kRightUp)}},
+        {"a full line drops moves and downs, but not the up of a down in it",
+         plus(sevenClicks,
+              {move(1), button(kRightDown), button(kDown), button(kUp), move(2), button(kDown), button(kRightUp)}),
+         plus(sevenClicks, {move(1), button(kRightDown), button(kRightUp)})},
+    };
+    for (const Case& c : cases) {
+        ThreadWindows windows(2);
+        const DWORD thread = windows.threadId();
+        windows.stall();
+        // The first call waits out the bound: from then on the thread counts as hung.
+        p.enableWindow(windows.handle(0), false);
+        const DWORD t0 = GetTickCount();
+        for (const Handled& m : c.sent) {
+            EXPECT_FALSE(p.sendMouseMessage(windows.handle(m.window), m.message, static_cast<std::uint32_t>(m.wParam),
+                                            static_cast<std::uint32_t>(m.lParam)))
+                << c.what;
+        }
+        EXPECT_LT(GetTickCount() - t0, 100u) << c.what << ": the messages went on at once";
+        EXPECT_EQ(win32::WindowThreadCalls::liveEvents(), 0u) << c.what << ": no caller waits";
+        EXPECT_EQ(win32::WindowThreadCalls::shared().inLine(thread), c.handled.size() + 1)
+            << c.what << ": the messages and the call being made";
+        windows.letGo();
+        ASSERT_TRUE(lineServed(thread, 5000)) << c.what;
+        std::vector<Handled> mouse;
+        for (const Handled& h : windows.handled())
+            if (h.message != WM_ENABLE) mouse.push_back(h);
+        EXPECT_EQ(mouse, c.handled) << c.what;
+        EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(windows.handle(0)))) << c.what << ": the call made";
+    }
+}
+
+// Each caller waits at most the bound from its own call, also behind calls
+// that are slow but answered: six callers a few milliseconds apart, each
+// call answered in 300 ms. The calls are all made, in order, also those whose
+// callers went on first.
+TEST(Win32Platform, ACallerBehindSlowButAnsweredCallsWaitsAtMostTheBoundFromItsOwnCall) {
+    Win32Platform p;
+    constexpr int kCallers = 6;
+    constexpr DWORD kAnswerMs = 300;
+    constexpr DWORD kApartMs = 40;
+    ThreadWindows slow(1, kAnswerMs);
+    const WindowHandle w = slow.handle();
+    std::vector<DWORD> waited(kCallers, 0);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            const DWORD t0 = GetTickCount();
+            p.enableWindow(w, i % 2 == 1);
+            waited[static_cast<std::size_t>(i)] = GetTickCount() - t0;
+        });
+        Sleep(kApartMs);
+    }
+    for (std::thread& t : callers) t.join();
+    // Caller i's call is made (i + 1) x 300 ms after the first began, and it
+    // began i x 40 ms after the first: from 1080 ms on the bound of 1000 ends it.
+    for (int i = 0; i < kCallers; ++i) {
+        const DWORD madeAfter = kAnswerMs * static_cast<DWORD>(i + 1) - kApartMs * static_cast<DWORD>(i);
+        const DWORD want = std::min<DWORD>(madeAfter, 1000);
+        EXPECT_GE(waited[static_cast<std::size_t>(i)] + 60, want) << "caller " << i;
+        EXPECT_LE(waited[static_cast<std::size_t>(i)], want + 200) << "caller " << i;
+    }
+    ASSERT_TRUE(lineServed(slow.threadId(), 5000));
+    std::vector<WPARAM> enables;
+    for (const ThreadWindows::Handled& h : slow.handled())
+        if (h.message == WM_ENABLE) enables.push_back(h.wParam);
+    EXPECT_EQ(enables, (std::vector<WPARAM>{FALSE, TRUE, FALSE, TRUE, FALSE, TRUE}));
 }
 
 // The test prefix has no sound driver: waveOutOpen fails, and every call must
@@ -453,33 +675,88 @@ TEST(Win32Platform, AStopWhileTheBoxIsBeingShownStillClosesIt) {
     }
 }
 
+// Sees the moment a Lock is handed from the thread that gives it up to a
+// thread that waits for it: the lock tells its hook then, on the giving
+// thread, before its unlock returns. Only the thread marked waits through it.
+class HandoverWatch : public BlockingHook {
+public:
+    explicit HandoverWatch(std::wstring boxCaption) : caption_(std::move(boxCaption)), previous_(blockingHook()) {
+        installBlockingHook(this);
+    }
+    ~HandoverWatch() {
+        installBlockingHook(previous_);
+        CloseHandle(waiting_);
+    }
+    HandoverWatch(const HandoverWatch&) = delete;
+    HandoverWatch& operator=(const HandoverWatch&) = delete;
+
+    // Marks the calling thread as the one whose wait is watched.
+    static void watchThisThread() { tWatched = true; }
+    // Set once the watched thread waits for the lock.
+    HANDLE waiting() const { return waiting_; }
+    bool handedOver() const { return handedOver_.load(); }
+    bool boxShownThen() const { return boxShownThen_.load(); }
+
+    void* beginBlocked() override {
+        if (!tWatched) return nullptr;
+        SetEvent(waiting_);
+        return this;
+    }
+    void wake(void*) override {
+        const HWND box = FindWindowW(L"#32770", caption_.c_str());
+        boxShownThen_ = box != nullptr && IsWindowVisible(box);
+        handedOver_ = true;
+    }
+    void resume(void*) override {}
+
+private:
+    static inline thread_local bool tWatched = false;
+    const std::wstring caption_;
+    BlockingHook* const previous_;
+    HANDLE waiting_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> handedOver_{false};
+    std::atomic<bool> boxShownThen_{false};
+};
+
 // A box that must come up between other threads' key chords: shown under
-// their lock, which it gives up once it is up, not when it is answered; the
-// asynchronous box's call returns only once its box shows.
+// their lock, which it gives up once it is up, not before and not when it is
+// answered; the asynchronous box's call returns only once its box shows.
 TEST(Win32Platform, ABoxShownUnderALockUnlocksItOnceUpAndTheAsyncCallReturnsOnceItsBoxShows) {
     Win32Platform p;
     StopSource run;
-    Lock held;
-    auto worker = std::async(std::launch::async, [&] {
-        RunBinding bind(run);
-        held.lock();
-        p.showMessageBoxUnlocking("held", "held box", 0, held);
-    });
-    const HWND box = findBox(L"held box", 5000);
-    ASSERT_NE(box, nullptr);
-    bool free = false;
-    for (int waited = 0; waited <= 2000 && !free; waited += 10) {
-        free = held.try_lock();
-        if (!free) Sleep(10);
+    {
+        HandoverWatch watch(L"held box");
+        Lock held;
+        const HANDLE locked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        // The worker holds the lock and another thread waits for it before
+        // the box is asked for.
+        auto worker = std::async(std::launch::async, [&] {
+            RunBinding bind(run);
+            held.lock();
+            SetEvent(locked);
+            WaitForSingleObject(watch.waiting(), 5000);
+            p.showMessageBoxUnlocking("held", "held box", 0, held);
+        });
+        WaitForSingleObject(locked, 5000);
+        CloseHandle(locked);
+        std::thread waiter([&] {
+            HandoverWatch::watchThisThread();
+            held.lock();
+            held.unlock();
+        });
+        const HWND box = findBox(L"held box", 5000);
+        EXPECT_NE(box, nullptr);
+        for (int waited = 0; waited <= 2000 && !watch.handedOver(); waited += 10) Sleep(10);
+        EXPECT_TRUE(watch.handedOver()) << "the lock is kept while the box waits for its answer";
+        EXPECT_TRUE(watch.boxShownThen()) << "given up before the box showed";
+        EXPECT_TRUE(box != nullptr && IsWindowVisible(box));
+        run.requestStop();
+        EXPECT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+        EXPECT_THROW(worker.get(), RunStopped);
+        waiter.join();
+        EXPECT_TRUE(held.try_lock()) << "free once the box's call returned";
+        held.unlock();
     }
-    EXPECT_TRUE(free) << "the lock is kept while the box waits for its answer";
-    EXPECT_TRUE(IsWindowVisible(box));
-    if (free) held.unlock();
-    run.requestStop();
-    ASSERT_EQ(worker.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-    EXPECT_THROW(worker.get(), RunStopped);
-    EXPECT_TRUE(held.try_lock()) << "given up by the box's call at the latest";
-    held.unlock();
 
     p.showMessageBoxAsync("async", "shown box", 0);
     const HWND asyncBox = FindWindowW(L"#32770", L"shown box");
