@@ -913,7 +913,8 @@ bool ItemBagLayer::mouse(ClientState&, const MouseInput& input) {
     }
     if (input.action == MouseAction::RightDown && row_ >= 1 && count_ > 0) {
         const Point item = itemAtLocked();
-        if (inside(input.at, Rect{item.x - 8, item.y - 18, item.x + 40, item.y + 25})) {
+        const Point centre{item.x + look::kBagItemClickCentre.x, item.y + look::kBagItemClickCentre.y};
+        if (within(input.at, centre, look::kBagItemClickHalf.x, look::kBagItemClickHalf.y)) {
             if (ignored_ > 0) {
                 --ignored_;
                 log("use ignored");

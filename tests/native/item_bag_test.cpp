@@ -248,6 +248,31 @@ TEST_F(BagFixture, TheItemShowsWhileAnyOfItsThreePointsMatches) {
     EXPECT_FALSE(bagItemShownPoints(platform, dc, *found));
 }
 
+// The simulated game takes a right click on the item only with its cursor
+// inside the item's box: 15 pixels either way, ends included, around the
+// point 14 right of and 1 below the item's top-left pixel, here (40, 219).
+TEST_F(BagFixture, TheSimulatedItemTakesARightClickOnlyWithinItsBox) {
+    struct Case {
+        Point at;
+        bool taken;
+    } cases[] = {
+        {{39, 205}, true},  {{69, 205}, true},  {{39, 235}, true},  {{69, 235}, true},  {{54, 220}, true},
+        {{38, 220}, false}, {{70, 220}, false}, {{54, 204}, false}, {{54, 236}, false}, {{38, 204}, false},
+    };
+    bag->setShown(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+        bag->setItem(1, 1);
+        platform.advance(20);
+        ASSERT_EQ(bag->itemAt(), (Point{40, 219}));
+        sendMouseMessage(platform, window, c.at.x, c.at.y, MouseMessageKind::Move);
+        sendMouseMessage(platform, window, 0, 0, MouseMessageKind::RightDown);
+        sendMouseMessage(platform, window, 0, 0, MouseMessageKind::RightUp);
+        EXPECT_EQ(game.cursor(), c.at);
+        EXPECT_EQ(bag->itemCount(), c.taken ? 0 : 1);
+    }
+}
+
 // --- The leader's wait -------------------------------------------------------
 
 struct WaitFixture : ::testing::Test {
