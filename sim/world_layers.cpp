@@ -854,6 +854,11 @@ void ItemBagLayer::ignoreUses(int clicks) {
     ignored_ = clicks;
 }
 
+void ItemBagLayer::ignoreChords(int chords) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chordsIgnored_ = chords;
+}
+
 void ItemBagLayer::setOnUse(std::function<bool()> onUse) {
     std::lock_guard<std::mutex> lock(mutex_);
     onUse_ = std::move(onUse);
@@ -940,6 +945,11 @@ bool ItemBagLayer::key(ClientState&, const KeyInput& input) {
         return false;
     }
     if (input.virtualKey != look::kVkE || input.up || !altDown_) return false;
+    if (chordsIgnored_ != 0) {
+        if (chordsIgnored_ > 0) --chordsIgnored_;
+        log("chord ignored");
+        return true;
+    }
     shown_ = !shown_;
     if (shown_) at_ = nextAt_;
     grab_.reset();

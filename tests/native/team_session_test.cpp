@@ -21,6 +21,7 @@
 
 #include "automation/automation_state.h"
 #include "automation/fishing_worker.h"
+#include "automation/item_bag.h"
 #include "automation/message_lines.h"
 #include "automation/run.h"
 #include "automation/workers.h"
@@ -43,6 +44,38 @@ constexpr int kTop = 22;  // the team view's and the fishing panel's top in ever
 // came shows as a preparation too slow.
 constexpr std::uint32_t kPreparationMs = 50000;
 
+// A line of a session's journal and the fake time it was written at.
+struct Timed {
+    std::uint32_t at;
+    std::string what;
+};
+
+// An input as the journal shows it: "move (x,y)", "left down", "Alt up", ...
+std::string describe(const sim::JournalEntry& e) {
+    if (e.kind == sim::JournalEntry::Kind::Key) {
+        const std::string key = e.virtualKey == 0x12   ? "Alt"
+                                : e.virtualKey == 0x45 ? "E"
+                                : e.virtualKey == 0x78 ? "F9"
+                                : e.virtualKey == 0x09 ? "Tab"
+                                                       : "key " + std::to_string(e.virtualKey);
+        return key + (e.up ? " up" : " down");
+    }
+    switch (e.message) {
+        case 0x200:
+            return "move (" + std::to_string(e.lParam & 0xFFFF) + "," + std::to_string(e.lParam >> 16) + ")";
+        case 0x201:
+            return "left down";
+        case 0x202:
+            return "left up";
+        case 0x204:
+            return "right down";
+        case 0x205:
+            return "right up";
+        default:
+            return "message " + std::to_string(e.message);
+    }
+}
+
 struct TeamSession {
     struct Window {
         WindowHandle window = 0;
@@ -56,10 +89,16 @@ struct TeamSession {
     }
     ~TeamSession() { stop(); }
 
-    // One team, leader first, side by side three to a row.
-    void addTeam(int members) {
+    // One team, leader first, side by side three to a row, with names of
+    // its own; the first team is `model`'s, each later one has a model of its
+    // own, which is given.
+    sim::TeamModel& addTeam(int members) {
+        sim::TeamModel& team =
+            windows.empty() ? model : *otherTeams.emplace_back(std::make_unique<sim::TeamModel>(map));
         std::vector<std::string> names;
-        for (int k = 0; k <= members; ++k) names.push_back(sim_texts::kDefaultNames[k]);
+        for (int k = 0; k <= members; ++k)
+            names.push_back(sim_texts::kDefaultNames[(windows.size() + static_cast<std::size_t>(k)) %
+                                                     sim_texts::kDefaultNameCount]);
         for (std::size_t k = 0; k < names.size(); ++k) {
             Window w;
             w.name = names[k];
@@ -76,11 +115,8 @@ struct TeamSession {
             o.routePair = pair;
             o.seed = static_cast<std::uint32_t>(slot * 7919 + 17);
             o.label = "w" + std::to_string(slot + 1);
-            o.sink = [this](const std::string& e) {
-                std::lock_guard<std::mutex> hold(journalMutex);
-                journalLines.push_back(e);
-            };
-            w.layers = sim::addTeamWindowLayers(host.game(w.window), model, o);
+            o.sink = [this](const std::string& e) { note(e); };
+            w.layers = sim::addTeamWindowLayers(host.game(w.window), team, o);
             // Entered on the run's lists as the start enters a driven window.
             platform.enableWindow(w.window, false);
             const DeviceContext dc = platform.getWindowDc(w.window);
@@ -101,6 +137,7 @@ struct TeamSession {
         }
         state.teamTitleList.appendWith([](std::string& e) { e.clear(); });
         state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+        return team;
     }
 
     // Every window's worker: the program's fishing loop, then the release of
@@ -121,14 +158,19 @@ struct TeamSession {
         }
     }
 
-    // Lets the fake clock run until done() holds or limitMs have passed.
-    bool runUntil(const std::function<bool()>& done, std::uint32_t limitMs) {
+    // Lets the fake clock run until done() holds or limitMs have passed,
+    // looking every stepMs.
+    bool runUntil(const std::function<bool()>& done, std::uint32_t limitMs, int stepMs = 200) {
         const std::uint32_t end = platform.tickCount() + limitMs;
         while (!done()) {
             if (static_cast<std::int32_t>(platform.tickCount() - end) >= 0) return false;
-            platform.sleep(200);
+            platform.sleep(stepMs);
         }
         return true;
+    }
+    bool logged(const std::string& line) const {
+        const std::vector<std::string> lines = journal();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     void stop() { stopWorkerThreads(platform, state); }
@@ -147,7 +189,31 @@ struct TeamSession {
     }
     std::vector<std::string> journal() const {
         std::lock_guard<std::mutex> hold(journalMutex);
-        return journalLines;
+        std::vector<std::string> lines;
+        for (const Timed& t : journalLines) lines.push_back(t.what);
+        return lines;
+    }
+    // A line in the journal, at the fake time now.
+    void note(const std::string& line) {
+        const std::uint32_t now = platform.tickCount();
+        std::lock_guard<std::mutex> hold(journalMutex);
+        journalLines.push_back(Timed{now, line});
+    }
+    // The journal with every input to the windows, as "w<k> input: <what>",
+    // in the order of time; an input comes before the events it caused.
+    std::vector<Timed> timeline() {
+        std::vector<Timed> all;
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            const std::string label = "w" + std::to_string(k + 1) + " input: ";
+            for (const sim::JournalEntry& e : host.game(windows[k].window).journal())
+                all.push_back(Timed{e.time, label + describe(e)});
+        }
+        {
+            std::lock_guard<std::mutex> hold(journalMutex);
+            all.insert(all.end(), journalLines.begin(), journalLines.end());
+        }
+        std::stable_sort(all.begin(), all.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
+        return all;
     }
     int countOf(const std::string& event) const {
         int n = 0;
@@ -155,10 +221,41 @@ struct TeamSession {
         return n;
     }
 
+    // A worker for window k (0: the first) at its place in the teams, as its
+    // first step leaves it; run it with start(k, ...).
+    FishingWorker& workerFor(std::size_t k, std::int32_t columnX, std::int32_t firstStepDone) {
+        if (!state.run) state.run = std::make_unique<AutomationRun>(platform);
+        workers.push_back(std::make_unique<FishingWorker>(WorkerContext{platform, state, masks, programPanel}));
+        FishingWorker& w = *workers.back();
+        w.workerIndex = static_cast<std::int32_t>(k + 1);
+        w.gameWindow = windows[k].window;
+        w.gameDc = state.windowDcList.at(k + 1).load();
+        const std::string title = platform.windowTitle(w.gameWindow);
+        for (std::size_t i = 1; i <= state.teamTitleList.size(); ++i) {
+            if (state.teamTitleList.at(i).empty()) continue;
+            if (i == 1 || state.teamTitleList.at(i - 1).empty()) w.leaderIndex = static_cast<std::int32_t>(i);
+            if (state.teamTitleList.at(i) == title) {
+                w.teamIndex = static_cast<std::int32_t>(i);
+                break;
+            }
+        }
+        w.columnX = columnX;
+        w.firstStepDone = firstStepDone;
+        w.viewTop = kTop;
+        w.panelTop = kTop;
+        w.fishingMapId = static_cast<std::uint8_t>(map);
+        return w;
+    }
+    void start(std::size_t k, std::function<void()> body) {
+        state.run->startWorker(static_cast<std::int32_t>(k + 1), std::move(body));
+    }
+
     const int map;
     const int pair;
     FakePlatform platform{Size{1920, 1080}};
-    sim::TeamModel model;  // outlives the clients, whose layers report to it
+    // The teams' models outlive the clients, whose layers report to them.
+    sim::TeamModel model;
+    std::vector<std::unique_ptr<sim::TeamModel>> otherTeams;
     sim::FakeGameHost host{platform};
     AutomationState state;
     FakeDrawPanel programPanel;
@@ -167,7 +264,7 @@ struct TeamSession {
     std::vector<std::unique_ptr<FishingWorker>> workers;
     std::vector<std::atomic<bool>> ended;  // by worker index: ended by itself and released its window
     mutable std::mutex journalMutex;
-    std::vector<std::string> journalLines;  // guarded by journalMutex
+    std::vector<Timed> journalLines;  // guarded by journalMutex
 };
 
 // Each event found after the one before it; gives the first that is missing.
@@ -540,6 +637,199 @@ TEST(TeamSession, FishingTheGameEndedIsOpenedAgainByTheMarksAtTheRightHandPlace)
                                            m + " dialog: option 1", m + " team: fishing shown"}),
                   "");
         EXPECT_EQ(s.countOf(m + " team: item handed in"), 2);
+    }
+}
+
+// --- The team's waits ----------------------------------------------------------
+
+// The scenes whose journals the waits are read from.
+enum class Scene { LeaderPreparation, BagChordsIgnored, LeaderRegroup, MemberAfterRouteDialog, UsesIgnored };
+
+// A later preparation of the leader (its item used until it goes): a team
+// of two whose member has reported but hands its item in only once the
+// leader's use on the fishing spot has been kept; the game lets the item's
+// first click pass.
+std::vector<Timed> leaderPreparationScene() {
+    TeamSession s(9);
+    s.addTeam(1);
+    s.state.teamReadyFlags.at(2).store(1);
+    s.windows[0].layers.bag->ignoreUses(1);
+    s.platform.sleep(20);
+    FishingWorker& leader = s.workerFor(0, 12, 1);
+    std::atomic<bool> done{false};
+    s.start(0, [&] {
+        s.note("w1 test: preparation begun");
+        leader.leaderPrepareFishing(9);
+        done = true;
+    });
+    bool handedIn = false;
+    EXPECT_TRUE(s.runUntil(
+        [&] {
+            if (!handedIn && s.logged("w1 team: item used, kept: a member has not reported")) {
+                s.model.itemUsed(1, Point{0, 0});
+                handedIn = true;
+            }
+            return done.load();
+        },
+        60000, 20));
+    s.stop();
+    return s.timeline();
+}
+
+// The bag opened and closed, the first Alt+E of each passing unanswered.
+std::vector<Timed> bagChordsIgnoredScene() {
+    TeamSession s(9);
+    s.addTeam(0);
+    s.platform.sleep(20);
+    sim::ItemBagLayer& bag = *s.windows[0].layers.bag;
+    FishingWorker& w = s.workerFor(0, 12, 1);
+    std::atomic<bool> done{false};
+    s.start(0, [&] {
+        bag.ignoreChords(1);
+        s.note("w1 test: opening");
+        openItemBagAtHome(s.platform, s.state, w.gameWindow, w.gameDc);
+        bag.ignoreChords(1);
+        s.note("w1 test: closing");
+        closeItemBag(s.platform, s.state, w.gameWindow, w.gameDc);
+        done = true;
+    });
+    EXPECT_TRUE(s.runUntil([&] { return done.load(); }, 30000));
+    s.stop();
+    return s.timeline();
+}
+
+// The leader of a team of one calls the regroup while its team fishes, up
+// to its preparation's bag.
+std::vector<Timed> leaderRegroupScene() {
+    TeamSession s(9);
+    s.addTeam(0);
+    s.model.openFishing();
+    s.platform.sleep(20);
+    FishingWorker& leader = s.workerFor(0, 12, 1);
+    s.start(0, [&] { leader.syncTeam(); });
+    EXPECT_TRUE(s.runUntil([&] { return s.logged("w1 bag: opened at (128,16)"); }, 30000));
+    s.stop();
+    return s.timeline();
+}
+
+// A member that has answered the route NPC's dialog, then is shown another
+// dialog before the fishing opens.
+std::vector<Timed> memberAfterRouteDialogScene() {
+    TeamSession s(9);
+    s.addTeam(1);
+    s.platform.sleep(20);
+    FishingWorker& member = s.workerFor(1, 139, 1);
+    s.start(1, [&] { member.syncTeam(); });
+    auto& flag = s.state.teamReadyFlags.at(2);
+    EXPECT_TRUE(s.runUntil([&] { return flag.load() == 1; }, 30000)) << "no report after the bag";
+    flag.store(0);
+    s.model.routeDialogAnswered(0);  // the leader's talk opens the route NPC's dialog in the member's window
+    EXPECT_TRUE(s.runUntil([&] { return flag.load() == 1; }, 30000, 20)) << "no report after the dialog";
+    sim::OptionDialogLayer::Dialog other;
+    other.options = 0;
+    s.windows[1].layers.dialogs->open(other);
+    EXPECT_TRUE(s.runUntil([&] { return s.logged("w2 dialog: closed without option"); }, 30000, 20));
+    s.model.itemUsed(0, sim::fishingSpotStart(9));  // the leader's new item opens the fishing
+    EXPECT_TRUE(s.runUntil([&] { return s.logged("w2 bag: closed"); }, 30000));
+    s.stop();
+    return s.timeline();
+}
+
+// A member's uses of its item that the game lets pass: one of useItemFromBag,
+// then all three clicks of a first use.
+std::vector<Timed> usesIgnoredScene() {
+    TeamSession s(9);
+    s.addTeam(1);
+    s.platform.sleep(20);
+    sim::ItemBagLayer& bag = *s.windows[1].layers.bag;
+    FishingWorker& member = s.workerFor(1, 139, 1);
+    auto& flag = s.state.teamReadyFlags.at(2);
+    s.start(1, [&] {
+        bag.ignoreUses(1);
+        s.note("w2 test: use");
+        member.useItemFromBag();
+        bag.setItem(2, 1);
+        bag.ignoreUses(3);
+        member.firstStepDone = 0;
+        s.note("w2 test: first use");
+        member.syncTeam();
+    });
+    EXPECT_TRUE(s.runUntil([&] { return flag.load() == 1; }, 30000));
+    s.stop();
+    return s.timeline();
+}
+
+TEST(TeamWaits, EachWaitOfTheTeamIsTimedFromTheEventItFollows) {
+    struct Row {
+        const char* step;
+        Scene scene;
+        const char* after;  // the first line so beginning; "" for the scene's start
+        const char* from;   // the nth line so beginning after it
+        int nth;
+        const char* to;  // the first line so beginning after that
+        std::uint32_t ms;
+    } rows[] = {
+        // A locked click waits 100 ms after its release and a plain one 120;
+        // a key chord waits 100 ms after its Alt is up.
+        // clang-format off
+        {"the preparation waits before it opens the bag", Scene::LeaderPreparation,
+         "", "w1 test: preparation begun", 1, "w1 input: move", 100},
+        {"the bag's chord waits after the move before it", Scene::LeaderPreparation,
+         "w1 test: preparation begun", "w1 input: move", 1, "w1 input: Alt down", 100},
+        {"an item still showing is clicked again after ten looks", Scene::LeaderPreparation,
+         "w1 bag: use ignored", "w1 input: right up", 1, "w1 input: move", 100 + 10 * 100},
+        {"the item's look after its use, then the bag's close", Scene::LeaderPreparation,
+         "w1 team: item handed in", "w1 input: right up", 1, "w1 input: Alt down", 100 + 800 + 50},
+        {"the item on the spot clicked again after a click that opened nothing", Scene::LeaderPreparation,
+         "w1 team: item used, kept: a member has not reported", "w1 input: right up", 1, "w1 input: right down",
+         100 + 1000},
+        {"the bag closed after the click that opened the fishing", Scene::LeaderPreparation,
+         "w1 team: item used on the fishing spot", "w1 input: right up", 1, "w1 input: Alt down", 100 + 1000},
+        {"the opening looks for the bag ten times, then starts again", Scene::BagChordsIgnored,
+         "w1 test: opening", "w1 input: Alt up", 1, "w1 input: move", 100 + 10 * 100},
+        {"the closing looks ten times, then presses again", Scene::BagChordsIgnored,
+         "w1 test: closing", "w1 input: Alt up", 1, "w1 input: Alt down", 100 + 10 * 100},
+        {"the regroup clicks 23 pixels right of the point reached", Scene::LeaderRegroup,
+         "", "w1 input: move (623,7)", 1, "w1 input: left down", 100},
+        {"the regroup steers to the menu's entry", Scene::LeaderRegroup,
+         "w1 team: team menu opened", "w1 input: left up", 1, "w1 input: move", 120 + 100},
+        {"the regroup waits after the entry's click, the preparation before its bag", Scene::LeaderRegroup,
+         "w1 team: regroup chosen", "w1 input: left up", 1, "w1 input: move", 120 + 500 + 100},
+        {"after the route dialog, a dialog is clicked at (300, 300)", Scene::MemberAfterRouteDialog,
+         "w2 team: route dialog answered", "w2 input: move (0,0)", 1, "w2 input: move (300,300)", 500 + 100},
+        {"the dialog's click after the move to (300, 300)", Scene::MemberAfterRouteDialog,
+         "", "w2 input: move (300,300)", 1, "w2 input: left down", 100},
+        {"after the dialog's click, the panel, and row 1 without the item", Scene::MemberAfterRouteDialog,
+         "w2 input: move (300,300)", "w2 input: left up", 1, "w2 input: move", 100 + 100 + 100},
+        {"the member's three right clicks follow one another at once", Scene::MemberAfterRouteDialog,
+         "w2 input: move (300,300)", "w2 input: right up", 1, "w2 input: right down", 100},
+        {"the member's bag closed after its third right click", Scene::MemberAfterRouteDialog,
+         "w2 input: move (300,300)", "w2 input: right up", 3, "w2 input: Alt down", 100 + 1000},
+        {"a use clicks again after ten looks for the game's box", Scene::UsesIgnored,
+         "w2 test: use", "w2 input: right up", 1, "w2 input: move", 100 + 10 * 100},
+        {"a first use clicks again after a look that found no box", Scene::UsesIgnored,
+         "w2 test: first use", "w2 input: right up", 1, "w2 input: right down", 100 + 200},
+        {"a first use moves off after its third click", Scene::UsesIgnored,
+         "w2 test: first use", "w2 input: right up", 3, "w2 input: move", 100 + 200},
+        // clang-format on
+    };
+    const std::vector<Timed> scenes[] = {leaderPreparationScene(), bagChordsIgnoredScene(), leaderRegroupScene(),
+                                         memberAfterRouteDialogScene(), usesIgnoredScene()};
+    const auto begins = [](const Timed& t, const char* prefix) { return t.what.rfind(prefix, 0) == 0; };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.step);
+        const std::vector<Timed>& lines = scenes[static_cast<std::size_t>(r.scene)];
+        auto at = lines.begin();
+        if (*r.after != '\0')
+            at = std::find_if(lines.begin(), lines.end(), [&](const Timed& t) { return begins(t, r.after); });
+        ASSERT_NE(at, lines.end()) << r.after;
+        for (int k = 0; k < r.nth; ++k) {
+            at = std::find_if(k == 0 ? at : at + 1, lines.end(), [&](const Timed& t) { return begins(t, r.from); });
+            ASSERT_NE(at, lines.end()) << r.from << " #" << k + 1;
+        }
+        const auto to = std::find_if(at + 1, lines.end(), [&](const Timed& t) { return begins(t, r.to); });
+        ASSERT_NE(to, lines.end()) << r.to;
+        EXPECT_EQ(to->at - at->at, r.ms) << at->what << " at " << at->at << ", " << to->what << " at " << to->at;
     }
 }
 
