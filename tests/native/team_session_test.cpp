@@ -278,6 +278,17 @@ std::string missingInOrder(const std::vector<std::string>& journal, const std::v
     return "";
 }
 
+// What follows the events found one after another; nothing when one is missing.
+std::vector<std::string> after(const std::vector<std::string>& journal, const std::vector<std::string>& events) {
+    auto at = journal.begin();
+    for (const std::string& e : events) {
+        at = std::find_if(at, journal.end(), [&](const std::string& line) { return line.find(e) == 0; });
+        if (at == journal.end()) return {};
+        ++at;
+    }
+    return std::vector<std::string>(at, journal.end());
+}
+
 // Runs the leader's preparation by itself on a worker of a run, its members'
 // windows standing by without workers of their own. Gives its result, or
 // nothing when it had not returned within limitMs.
@@ -348,15 +359,18 @@ TEST(TeamModel, TheLeadersNewItemOnTheSpotOpensFishingOnceEveryMemberHasHandedIn
 
 // The team's changes reach a window's own layers on its frames: the route
 // NPC's dialog in a member's window, the new item in its bag, the notice that
-// goes by itself, the fishing screens shown and hidden.
+// goes by itself, the fishing screens shown and hidden (a result dialog with
+// them).
 TEST(TeamModel, AWindowMakesTheTeamsChangesOnItsOwnFrames) {
     sim::TeamModel team(9);
     sim::OptionDialogLayer dialogs;
     sim::ItemBagLayer bag;
     sim::MessageBoxLayer boxes;
+    sim::FishingPanelLayer fishingPanel(22);
     sim::TeamModel::WindowParts parts;
     parts.dialogs = &dialogs;
     parts.bag = &bag;
+    parts.panel = &fishingPanel;
     parts.bagRow = 3;
     parts.boxes = &boxes;
     parts.routePair = 2;
@@ -393,9 +407,11 @@ TEST(TeamModel, AWindowMakesTheTeamsChangesOnItsOwnFrames) {
     step(10);
     EXPECT_TRUE(member->fishingShown());
     EXPECT_TRUE(leader->fishingShown());
+    fishingPanel.showResultDialog(true);  // a round caught its fish
     team.regroupChosen(0);
     step(10);
     EXPECT_FALSE(member->fishingShown());
+    EXPECT_FALSE(fishingPanel.resultDialogShown()) << "the result dialog went with the fishing screens";
     EXPECT_EQ(team.regroups(), 1);
 
     // A team that fishes from the start: its items are the fishing's own.
@@ -630,12 +646,22 @@ TEST(TeamSession, FishingTheGameEndedIsOpenedAgainByTheMarksAtTheRightHandPlace)
                                        "w1 team: regroup chosen", "w1 npc: talk: pair 1",
                                        "w1 team: item used on the fishing spot", "w1 team: fishing shown"}),
               "");
+    // Each member, whether the time's end or its leader's call closed its
+    // screens: its item handed in, the route NPC's dialog answered, and once
+    // the fishing shows its new item right-clicked three times in a row
+    // before its bag is closed.
     for (const char* member : {"w2", "w3"}) {
         const std::string m = member;
         SCOPED_TRACE(m);
-        EXPECT_EQ(missingInOrder(journal, {m + " team: fishing closed: time up", m + " team: item handed in",
-                                           m + " dialog: option 1", m + " team: fishing shown"}),
+        const std::string kept = m + " team: item used, kept";
+        EXPECT_EQ(missingInOrder(journal, {"w1 team: fishing time up", m + " team: item handed in",
+                                           m + " team: route dialog answered, new item", m + " team: fishing shown",
+                                           kept, kept, kept, m + " bag: closed"}),
                   "");
+        const std::vector<std::string> reopenedTail =
+            after(journal, {"w1 team: fishing time up", m + " team: fishing shown"});
+        const auto closed = std::find(reopenedTail.begin(), reopenedTail.end(), m + " bag: closed");
+        EXPECT_EQ(std::count(reopenedTail.begin(), closed, kept), 3) << "three right clicks, then the bag closed";
         EXPECT_EQ(s.countOf(m + " team: item handed in"), 2);
     }
 }
