@@ -297,6 +297,43 @@ TEST_F(WaitFixture, ALeaderWithoutMembersWaitsForNobody) {
     EXPECT_EQ(waitForMembers(platform, state, 5), TeamWait::Continue);
 }
 
+// Two teams one after the other: a leader waits for its own members and
+// takes back only their reports, whatever the other team's flags hold.
+TEST_F(WaitFixture, ALeaderWaitsOnlyForItsOwnTeamsMembersAndLeavesTheOtherTeamsFlags) {
+    team({"leader one", "a", "b", "", "leader two", "c", ""});
+    struct Case {
+        const char* name;
+        std::int32_t leader;
+        int flags[8];  // by position, 1 to 7
+        int after[8];
+    } cases[] = {
+        {"the first team's leader, the other team's member reported",
+         1,
+         {0, 1, 1, 1, 0, 0, 1, 0},
+         {0, 1, 0, 0, 0, 0, 1, 0}},
+        {"the first team's leader, the other team's member silent",
+         1,
+         {0, 1, 1, 1, 0, 0, 0, 0},
+         {0, 1, 0, 0, 0, 0, 0, 0}},
+        {"the second team's leader, the other team's members reported",
+         5,
+         {0, 1, 1, 1, 0, 1, 1, 0},
+         {0, 1, 1, 1, 0, 1, 0, 0}},
+        {"the second team's leader, the other team's members silent",
+         5,
+         {0, 1, 0, 0, 0, 1, 1, 0},
+         {0, 1, 0, 0, 0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 1; i <= 7; ++i) state.teamReadyFlags.at(i).store(c.flags[i]);
+        const std::uint32_t start = platform.tickCount();
+        EXPECT_EQ(waitForMembers(platform, state, c.leader), TeamWait::Continue);
+        EXPECT_EQ(platform.tickCount(), start) << "no wait: its members had reported";
+        for (std::size_t i = 1; i <= 7; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), c.after[i]) << i;
+    }
+}
+
 TEST_F(WaitFixture, MembersReportOrAreGivenUpOrRaiseTheAlarmFromOneStartForTheWholeWait) {
     constexpr int kNever = -1;
     struct Case {

@@ -127,6 +127,33 @@ TEST_F(TeamFixture, APanelAlreadyShowingOpensNoBagAndLeavesNoStaleFlag) {
     for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), 0) << i;
 }
 
+// Two teams one after the other: a leader whose fishing goes on clears its
+// own team's flags, its own call included, and no other team's.
+TEST_F(TeamFixture, ALeaderClearsOnlyItsOwnTeamsFlags) {
+    for (const char* title : {"d", "e", ""}) {
+        state.teamTitleList.appendWith([&](std::string& e) { e = title; });
+        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+    }
+    icon->place(Point{570, 30});  // the fishing panel shows: the preparation goes on fishing at once
+    platform.sleep(20);
+    worker->realPreparation = true;
+    struct Case {
+        std::int32_t leader;
+        int after[8];  // by position, 1 to 7; every title's flag was 1
+    } cases[] = {
+        {1, {0, 0, 0, 0, 0, 1, 1, 0}},
+        {5, {0, 1, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leader);
+        for (std::size_t i = 1; i <= 7; ++i)
+            state.teamReadyFlags.at(i).store(state.teamTitleList.at(i).empty() ? 0 : 1);
+        worker->teamIndex = c.leader;
+        EXPECT_EQ(worker->leaderPrepareFishing(9), 1);
+        for (std::size_t i = 1; i <= 7; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), c.after[i]) << i;
+    }
+}
+
 TEST_F(TeamFixture, TheLeadersRegroupClicksAimFromTheViewsTop) {
     // A team of one: its wait passes at once.
     state.teamTitleList.at(2).clear();
