@@ -5,8 +5,11 @@
 // route NPC and talks to it, the members answer its dialog, the leader walks
 // back and opens the team's fishing with its new item, and every window
 // fishes in its own column. Also the leader leaving its team, a regroup
-// called in the middle of the fishing, and the leader's preparation by itself:
-// stopped by the team-wait alarm, or skipping the NPC for an item that stays.
+// called in the middle of the fishing (with a member that never reports, and
+// beside a second team that must go on fishing), a member's dialogs while it
+// waits, the leader's preparation by itself (stopped by the team-wait alarm,
+// or skipping the NPC for an item that stays), and every wait of the team
+// timed from the journal line it follows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -664,6 +667,181 @@ TEST(TeamSession, FishingTheGameEndedIsOpenedAgainByTheMarksAtTheRightHandPlace)
         EXPECT_EQ(std::count(reopenedTail.begin(), closed, kept), 3) << "three right clicks, then the bag closed";
         EXPECT_EQ(s.countOf(m + " team: item handed in"), 2);
     }
+}
+
+// The first line so beginning at or after from, or the end.
+std::vector<Timed>::const_iterator findFrom(const std::vector<Timed>& lines, std::vector<Timed>::const_iterator from,
+                                            const std::string& prefix) {
+    return std::find_if(from, lines.end(), [&](const Timed& t) { return t.what.rfind(prefix, 0) == 0; });
+}
+
+// The leader calls the regroup while its team fishes; the third window's
+// bag never opens (its Alt+E goes unanswered), so that member never reports.
+// The leader's wait begins 500 ms after its click on the menu's entry (and
+// that click's own 120 ms) and polls every 100 ms: the first poll past
+// 60,000 ms comes 60,100 ms into it. Ticked, the alarm sounds there and the
+// leader's worker ends and gives its window back; unticked, the leader gives
+// that member up and goes on to its preparation (its bag 100 ms later).
+TEST(TeamSession, ALeaderWhoseMemberNeverReportsSoundsTheAlarmOrGoesOnAsTheBoxSays) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        TeamSession s(9);
+        s.addTeam(2);
+        s.model.openFishing();
+        s.state.settings.stopOnTrouble.store(ticked);
+        s.start();
+        ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(1); }, 240000)) << "not fishing";
+        s.windows[2].layers.bag->ignoreChords(-1);
+        s.model.callTeam();
+        ASSERT_TRUE(s.runUntil([&] { return ticked ? s.ended[1].load() : s.logged("w1 npc: F9"); }, 120000));
+        const auto beeps = s.platform.beeps();  // not the stop's
+        s.stop();
+
+        const std::vector<Timed> lines = s.timeline();
+        const auto chosen = findFrom(lines, lines.begin(), "w1 team: regroup chosen");
+        ASSERT_NE(chosen, lines.end());
+        const auto released = findFrom(lines, chosen, "w1 input: left up");
+        ASSERT_NE(released, lines.end());
+        const std::uint32_t waitBegun = released->at + 120 + 500;
+        EXPECT_EQ(missingInOrder(s.journal(), {"w1 team: regroup chosen", "w2 team: item handed in"}), "");
+        EXPECT_FALSE(s.logged("w3 team: item handed in")) << "the third member never got to its item";
+        EXPECT_EQ(s.state.teamReadyFlags.at(2).load(), 0) << "the second member's report taken";
+        EXPECT_FALSE(s.ended[2] || s.ended[3]) << "the members' workers go on";
+        if (ticked) {
+            ASSERT_EQ(s.platform.soundLoops().size(), 1u);
+            EXPECT_EQ(s.platform.soundLoops()[0].at, waitBegun + 60100);
+            ASSERT_EQ(beeps.size(), 1u);
+            EXPECT_EQ(beeps[0].frequency, 555);
+            EXPECT_EQ(beeps[0].durationMs, 200);
+            EXPECT_EQ(beeps[0].at, waitBegun + 60100);
+            EXPECT_EQ(s.state.gameWindowList.at(1).load(), 0u) << "the leader's worker gave its window back";
+            EXPECT_TRUE(s.platform.isWindowEnabled(s.windows[0].window));
+            EXPECT_EQ(s.state.teamReadyFlags.at(1).load(), 1) << "the leader's call stays up";
+            EXPECT_FALSE(s.logged("w1 bag: opened at (128,16)")) << "no preparation";
+        } else {
+            EXPECT_TRUE(s.platform.soundLoops().empty());
+            EXPECT_TRUE(beeps.empty());
+            EXPECT_FALSE(s.ended[1]);
+            EXPECT_FALSE(s.platform.isWindowEnabled(s.windows[0].window));
+            const auto move = findFrom(lines, released + 1, "w1 input: move");
+            ASSERT_NE(move, lines.end());
+            EXPECT_EQ(move->at, waitBegun + 60100 + 100) << "the preparation's bag";
+            EXPECT_EQ(missingInOrder(s.journal(), {"w1 team: regroup chosen", "w1 bag: opened at (128,16)",
+                                                   "w1 team: item handed in", "w1 npc: F9"}),
+                      "");
+        }
+    }
+}
+
+// Two teams one after the other in the lists, each fishing: the game calls
+// one of them together. That team regroups and fishes again; the other,
+// whose members watch their own leader's flag, goes on fishing untouched.
+TEST(TeamSession, ARegroupInOneTeamLeavesTheOtherTeamFishing) {
+    for (const std::size_t called : {0u, 1u}) {
+        SCOPED_TRACE(called);
+        TeamSession s(9);
+        sim::TeamModel* teams[] = {&s.addTeam(2), &s.addTeam(2)};
+        for (sim::TeamModel* t : teams) t->openFishing();
+        s.start();
+        ASSERT_TRUE(s.runUntil([&] { return s.everyWindowCaught(1); }, 240000)) << "not fishing";
+        sim::TeamModel& team = *teams[called];
+        sim::TeamModel& other = *teams[1 - called];
+        const std::size_t firstOther = called == 0 ? 3 : 0;  // the other team's windows: three from there
+        const std::size_t firstCalled = 3 - firstOther;
+        const std::vector<sim::FishingTally> atCall = s.tallies();
+        team.callTeam();
+        ASSERT_TRUE(s.runUntil([&] { return team.openings() == 2; }, kPreparationMs)) << "not reopened";
+        const std::vector<sim::FishingTally> reopened = s.tallies();
+        for (std::size_t k = firstOther; k < firstOther + 3; ++k)
+            EXPECT_GT(reopened[k].caught, atCall[k].caught) << k << " fished on meanwhile";
+        // The called team fishes again, each window in its own column.
+        ASSERT_TRUE(s.runUntil(
+            [&] {
+                const std::vector<sim::FishingTally> now = s.tallies();
+                for (std::size_t k = firstCalled; k < firstCalled + 3; ++k)
+                    if (now[k].caught == reopened[k].caught) return false;
+                return true;
+            },
+            240000))
+            << "not fishing again";
+        s.stop();
+
+        EXPECT_EQ(team.regroups(), 1);
+        EXPECT_EQ(other.regroups(), 0);
+        EXPECT_EQ(other.openings(), 1);
+        EXPECT_TRUE(s.platform.messageBoxes().empty());
+        expectFlagsClear(s.state);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string calledWindow = "w" + std::to_string(firstCalled + k + 1);
+            const std::string otherWindow = "w" + std::to_string(firstOther + k + 1);
+            EXPECT_TRUE(s.logged(calledWindow + " team: item handed in")) << calledWindow;
+            EXPECT_FALSE(s.logged(otherWindow + " team: item handed in")) << otherWindow << " regrouped";
+            EXPECT_FALSE(s.logged(otherWindow + " team: fishing hidden")) << otherWindow;
+        }
+        // The rounds the call cut off run out behind the closed screens;
+        // none after the reopening, and none in the other team.
+        const std::vector<sim::FishingTally> now = s.tallies();
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(now[firstCalled + k].missed, reopened[firstCalled + k].missed) << firstCalled + k;
+            EXPECT_EQ(now[firstOther + k].missed, 0) << firstOther + k;
+        }
+    }
+}
+
+// A member waiting for its leader is shown a dialog that is not the route
+// NPC's: it takes the dialog's first option and watches on, without a report.
+// After the route NPC's dialog, any dialog that shows before the fishing is
+// clicked away at (300, 300) with a locked click, and the member goes on to
+// its item once the fishing shows.
+TEST(TeamSession, AMemberTakesAForeignDialogsFirstOptionAndClicksAwayADialogAfterTheRouteNpcs) {
+    TeamSession s(9);
+    s.addTeam(1);
+    s.platform.sleep(20);
+    FishingWorker& member = s.workerFor(1, 139, 1);
+    std::atomic<std::int32_t> result{-1};
+    s.start(1, [&] { result = member.syncTeam(); });
+    auto& flag = s.state.teamReadyFlags.at(2);
+    ASSERT_TRUE(s.runUntil([&] { return flag.load() == 1; }, 30000)) << "no report after the bag";
+    flag.store(0);
+
+    sim::OptionDialogLayer& dialogs = *s.windows[1].layers.dialogs;
+    dialogs.open(sim::OptionDialogLayer::Dialog{});  // three options, none of them the route NPC's answer
+    ASSERT_TRUE(s.runUntil([&] { return s.logged("w2 dialog: option 1"); }, 30000));
+    s.platform.sleep(2000);
+    EXPECT_EQ(flag.load(), 0) << "a foreign dialog is no report";
+    EXPECT_EQ(result.load(), -1) << "still watching";
+
+    s.model.routeDialogAnswered(0);  // the leader's talk: the route NPC's dialog in the member's window
+    ASSERT_TRUE(s.runUntil([&] { return flag.load() == 1; }, 30000, 20)) << "no report after the route dialog";
+    sim::OptionDialogLayer::Dialog after;
+    after.options = 0;
+    s.platform.setForegroundWindow(s.windows[0].window);  // the member's click must bring its own window forward
+    dialogs.open(after);
+    ASSERT_TRUE(s.runUntil([&] { return s.logged("w2 dialog: closed without option"); }, 30000, 20));
+    s.model.itemUsed(0, sim::fishingSpotStart(9));  // the leader's new item opens the fishing
+    ASSERT_TRUE(s.runUntil([&] { return result.load() != -1; }, 30000));
+    s.stop();
+
+    EXPECT_EQ(result.load(), 1) << "the own column's result";
+    const std::string kept = "w2 team: item used, kept";
+    EXPECT_EQ(
+        missingInOrder(s.journal(), {"w2 team: item handed in", "w2 dialog: option 1", "w2 team: route dialog opened",
+                                     "w2 dialog: option 1", "w2 team: route dialog answered, new item",
+                                     "w2 dialog: closed without option", "w2 team: fishing shown", kept, kept, kept,
+                                     "w2 bag: closed"}),
+        "");
+    const std::vector<Timed> lines = s.timeline();
+    const auto move = findFrom(lines, lines.begin(), "w2 input: move (300,300)");
+    ASSERT_NE(move, lines.end());
+    const auto down = findFrom(lines, move, "w2 input: left down");
+    ASSERT_NE(down, lines.end());
+    EXPECT_EQ(down + 1, findFrom(lines, move, "w2 dialog: closed without option")) << "that click closed it";
+    std::optional<sim::JournalEntry> click;
+    for (const sim::JournalEntry& e : s.host.game(s.windows[1].window).journal())
+        if (e.message == 0x201 && e.time == down->at) click = e;
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->cursor, (Point{300, 300})) << click->cursor.x << "," << click->cursor.y;
+    EXPECT_TRUE(click->foreground) << "a locked click: its window in the foreground";
 }
 
 // --- The team's waits ----------------------------------------------------------
