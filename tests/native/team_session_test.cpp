@@ -1017,22 +1017,23 @@ TEST(TeamWaits, EachWaitOfTheTeamIsTimedFromTheEventItFollows) {
          "w2 test: first use", "w2 input: right up", 3, "w2 input: move", 100 + 200},
         // clang-format on
     };
+    // In the order of Scene.
     const std::vector<Timed> scenes[] = {leaderPreparationScene(), bagChordsIgnoredScene(), leaderRegroupScene(),
                                          memberAfterRouteDialogScene(), usesIgnoredScene()};
-    const auto begins = [](const Timed& t, const char* prefix) { return t.what.rfind(prefix, 0) == 0; };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.step);
         const std::vector<Timed>& lines = scenes[static_cast<std::size_t>(r.scene)];
-        auto at = lines.begin();
-        if (*r.after != '\0')
-            at = std::find_if(lines.begin(), lines.end(), [&](const Timed& t) { return begins(t, r.after); });
-        ASSERT_NE(at, lines.end()) << r.after;
-        for (int k = 0; k < r.nth; ++k) {
-            at = std::find_if(k == 0 ? at : at + 1, lines.end(), [&](const Timed& t) { return begins(t, r.from); });
-            ASSERT_NE(at, lines.end()) << r.from << " #" << k + 1;
+        auto at = *r.after == '\0' ? lines.begin() : findFrom(lines, lines.begin(), r.after);
+        for (int k = 0; k < r.nth && at != lines.end(); ++k) at = findFrom(lines, k == 0 ? at : at + 1, r.from);
+        if (at == lines.end()) {
+            ADD_FAILURE() << "no " << r.from << " #" << r.nth << " after " << r.after;
+            continue;
         }
-        const auto to = std::find_if(at + 1, lines.end(), [&](const Timed& t) { return begins(t, r.to); });
-        ASSERT_NE(to, lines.end()) << r.to;
+        const auto to = findFrom(lines, at + 1, r.to);
+        if (to == lines.end()) {
+            ADD_FAILURE() << "no " << r.to << " after " << at->what;
+            continue;
+        }
         EXPECT_EQ(to->at - at->at, r.ms) << at->what << " at " << at->at << ", " << to->what << " at " << to->at;
     }
 }
