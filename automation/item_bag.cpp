@@ -104,6 +104,10 @@ std::optional<Point> findBagItem(Platform& p, DeviceContext dc, int tolerance) {
     return std::nullopt;
 }
 
+bool steerOntoBagItem(Platform& p, GameShared& shared, WindowHandle window, DeviceContext dc, Point item) {
+    return moveCursorIntoBox(p, shared.cursorSignature.bytes(), window, dc, item.x + 14, item.y + 1, 15, 15);
+}
+
 bool bagItemShownPoints(Platform& p, DeviceContext dc, Point item) {
     return pixelMatches(p, dc, item.x, item.y, 16, 84, 96) ||
            pixelMatches(p, dc, item.x + 13, item.y - 17, 88, 184, 184) ||
@@ -147,7 +151,7 @@ std::int32_t FishingWorker::useItemFromBag() {
     }
     for (bool used = false; !used;) {
         // A steering that failed is followed by no click; the checks still run.
-        if (moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, item->x + 14, item->y + 1, 15, 15))
+        if (steerOntoBagItem(p, state, gameWindow, gameDc, *item))
             lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::RightClick);
         for (int i = 0; i < 10 && !used; ++i) {
             used = dismissMessageBoxes(p, state, gameWindow, gameDc) == 1;

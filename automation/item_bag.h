@@ -41,6 +41,11 @@ void closeItemBag(Platform& p, GameShared& shared, WindowHandle window, DeviceCo
 // Gives the item's top-left pixel.
 std::optional<Point> findBagItem(Platform& p, DeviceContext dc, int tolerance);
 
+// Steers the game cursor into the item's box: 15 pixels either way of the
+// point 14 right of and 1 below the item's top-left pixel. True once the
+// cursor stands there (a caller clicks only then).
+bool steerOntoBagItem(Platform& p, GameShared& shared, WindowHandle window, DeviceContext dc, Point item);
+
 // Whether the item found at `item` still shows: any of its three points.
 bool bagItemShownPoints(Platform& p, DeviceContext dc, Point item);
 

@@ -35,8 +35,7 @@ void FishingWorker::rightClickBagItem(Point item, bool memberBox) {
     // the leader into a wide one around it.
     const bool steered = memberBox ? moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc,
                                                        p.randomBetween(item.x + 9, item.x + 19), item.y + 1, 5, 10)
-                                   : moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc,
-                                                       item.x + 14, item.y + 1, 15, 15);
+                                   : steerOntoBagItem(p, state, gameWindow, gameDc, item);
     if (steered) lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::RightClick);
 }
 
@@ -111,9 +110,8 @@ std::int32_t FishingWorker::leaderPrepareFishing(std::int32_t mapId) {
     clearTeamFlags();
 
     openItemBagAtHome(p, state, gameWindow, gameDc);
-    if (const std::optional<Point> item = findBagItem(p, gameDc, 3)) {
-        moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, item->x + 14, item->y + 1, 15, 15);
-    }
+    if (const std::optional<Point> item = findBagItem(p, gameDc, 3))
+        steerOntoBagItem(p, state, gameWindow, gameDc, *item);
     do {
         lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::RightClick);
         p.sleep(1000);
@@ -195,8 +193,7 @@ std::int32_t FishingWorker::syncTeam() {
     for (;;) {
         if (findFishingPanel(p, gameDc, viewTop, panelTop)) {
             if (const std::optional<Point> item = findBagItem(p, gameDc, 3)) {
-                if (moveCursorIntoBox(p, state.cursorSignature.bytes(), gameWindow, gameDc, item->x + 14, item->y + 1,
-                                      15, 15)) {
+                if (steerOntoBagItem(p, state, gameWindow, gameDc, *item)) {
                     for (int k = 0; k < 3; ++k)
                         lockedClickAtCursor(p, state.inputLock, gameWindow, MouseMessageKind::RightClick);
                 }

@@ -261,5 +261,9 @@ inline constexpr Point kBagItemInRow{13, 20};
 // Beside the item the game draws its name's first pixel and its count's mark.
 inline constexpr LookPixel kBagItemName{{13, -17}, bgr(88, 184, 184)};
 inline constexpr LookPixel kBagItemCount{{31, 0}, bgr(40, 60, 184)};
+// The item takes a right click only with the cursor within 15 pixels either
+// way (ends included) of the point 14 right of and 1 below its top-left pixel.
+inline constexpr Point kBagItemClickCentre{14, 1};
+inline constexpr Point kBagItemClickHalf{15, 15};
 
 }  // namespace fr::sim::look

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "sim/fishing_game.h"
+#include "sim/fishing_layers.h"
 
 namespace fr::sim {
 
@@ -365,10 +366,12 @@ bool TeamLayer::step(ClientState& state) {
     const bool roundOn = parts_.game != nullptr && parts_.game->roundOn();
     const TeamModel::Frame f = model_.take(index_, roundOn);
     bool lookChanged = false;
+    bool screensClosed = false;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         if (!(look_ == f.look)) {
             if (f.look.fishing != look_.fishing) log(f.look.fishing ? "fishing shown" : "fishing hidden");
+            screensClosed = look_.fishing && !f.look.fishing;
             look_ = f.look;
             lookChanged = true;
         }
@@ -383,6 +386,7 @@ bool TeamLayer::step(ClientState& state) {
         parts_.dialogs->open(d);
     }
     if (f.giveItem && parts_.bag != nullptr) parts_.bag->setItem(parts_.bagRow, 1);
+    if (screensClosed && parts_.panel != nullptr) parts_.panel->showResultDialog(false);
     if (f.freshMessages && parts_.game != nullptr) parts_.game->writeWelcome(kFreshLines);
     if (parts_.boxes != nullptr) {
         if (f.notice) {

@@ -19,6 +19,8 @@
 //   itself unless it is clicked away first).
 // - A leader that leaves the team shows its notice in the members' windows,
 //   which are no longer in the team.
+// - The fishing screens that close take a round's result dialog with them
+//   (the round is over); the team's next fishing starts without it.
 // - The game ends the team's fishing by itself when the time at the spot is
 //   up: each window's fishing screens close once its round under way is over,
 //   and its team bar shows its marks at the right-hand place, 157 pixels right
@@ -40,6 +42,7 @@
 namespace fr::sim {
 
 class FishingGameLayer;
+class FishingPanelLayer;
 class TeamLayer;
 
 class TeamModel {
@@ -55,10 +58,11 @@ public:
         OptionDialogLayer* dialogs = nullptr;  // the route NPC's dialog opens here
         ItemBagLayer* bag = nullptr;           // new items go here
         int bagRow = 1;
-        MessageBoxLayer* boxes = nullptr;  // the notices
-        FishingGameLayer* game = nullptr;  // its message area starts afresh when fishing opens
-        int routePair = 1;                 // which pair the route NPC's dialog shows
-        int viewTop = 22;                  // the team's view, below the team button
+        MessageBoxLayer* boxes = nullptr;    // the notices
+        FishingGameLayer* game = nullptr;    // its message area starts afresh when fishing opens
+        FishingPanelLayer* panel = nullptr;  // its result dialog goes when the fishing screens close
+        int routePair = 1;                   // which pair the route NPC's dialog shows
+        int viewTop = 22;                    // the team's view, below the team button
     };
 
     // Adds a window to the team (the first is the leader's) and gives the

@@ -91,6 +91,7 @@ TeamWindow addTeamWindowLayers(GameClient& game, TeamModel& team, const TeamWind
     parts.bagRow = o.bagRow;
     parts.boxes = boxes.get();
     parts.game = fishing.get();
+    parts.panel = panel.get();
     parts.routePair = o.routePair;
     parts.viewTop = o.viewTop;
     std::unique_ptr<TeamLayer> teamLayer = team.addWindow(parts);

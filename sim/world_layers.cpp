@@ -853,6 +853,11 @@ void ItemBagLayer::ignoreUses(int clicks) {
     ignored_ = clicks;
 }
 
+void ItemBagLayer::ignoreChords(int chords) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chordsIgnored_ = chords;
+}
+
 void ItemBagLayer::setOnUse(std::function<bool()> onUse) {
     std::lock_guard<std::mutex> lock(mutex_);
     onUse_ = std::move(onUse);
@@ -912,7 +917,8 @@ bool ItemBagLayer::mouse(ClientState&, const MouseInput& input) {
     }
     if (input.action == MouseAction::RightDown && row_ >= 1 && count_ > 0) {
         const Point item = itemAtLocked();
-        if (inside(input.at, Rect{item.x - 8, item.y - 18, item.x + 40, item.y + 25})) {
+        const Point centre{item.x + look::kBagItemClickCentre.x, item.y + look::kBagItemClickCentre.y};
+        if (within(input.at, centre, look::kBagItemClickHalf.x, look::kBagItemClickHalf.y)) {
             if (ignored_ > 0) {
                 --ignored_;
                 log("use ignored");
@@ -938,6 +944,11 @@ bool ItemBagLayer::key(ClientState&, const KeyInput& input) {
         return false;
     }
     if (input.virtualKey != look::kVkE || input.up || !altDown_) return false;
+    if (chordsIgnored_ != 0) {
+        if (chordsIgnored_ > 0) --chordsIgnored_;
+        log("chord ignored");
+        return true;
+    }
     shown_ = !shown_;
     if (shown_) at_ = nextAt_;
     grab_.reset();

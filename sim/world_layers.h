@@ -296,6 +296,8 @@ public:
     Point stripAt() const;
     // The next `clicks` right clicks on the item do nothing (the game was busy).
     void ignoreUses(int clicks);
+    // The next `chords` Alt+E chords do nothing (0 for none; -1 for every one).
+    void ignoreChords(int chords);
     // Decides each use of the item: true when the game takes it (one fewer),
     // false when it stays. Without it every use takes one. Called with the
     // bag's lock held: it must not call back into the bag.
@@ -316,6 +318,7 @@ private:
     int row_ = 0;
     int count_ = 0;
     int ignored_ = 0;
+    int chordsIgnored_ = 0;
     bool altDown_ = false;
     std::optional<Point> grab_;
     std::function<bool()> onUse_;

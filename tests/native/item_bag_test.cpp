@@ -248,6 +248,31 @@ TEST_F(BagFixture, TheItemShowsWhileAnyOfItsThreePointsMatches) {
     EXPECT_FALSE(bagItemShownPoints(platform, dc, *found));
 }
 
+// The simulated game takes a right click on the item only with its cursor
+// inside the item's box: 15 pixels either way, ends included, around the
+// point 14 right of and 1 below the item's top-left pixel, here (40, 219).
+TEST_F(BagFixture, TheSimulatedItemTakesARightClickOnlyWithinItsBox) {
+    struct Case {
+        Point at;
+        bool taken;
+    } cases[] = {
+        {{39, 205}, true},  {{69, 205}, true},  {{39, 235}, true},  {{69, 235}, true},  {{54, 220}, true},
+        {{38, 220}, false}, {{70, 220}, false}, {{54, 204}, false}, {{54, 236}, false}, {{38, 204}, false},
+    };
+    bag->setShown(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+        bag->setItem(1, 1);
+        platform.advance(20);
+        ASSERT_EQ(bag->itemAt(), (Point{40, 219}));
+        sendMouseMessage(platform, window, c.at.x, c.at.y, MouseMessageKind::Move);
+        sendMouseMessage(platform, window, 0, 0, MouseMessageKind::RightDown);
+        sendMouseMessage(platform, window, 0, 0, MouseMessageKind::RightUp);
+        EXPECT_EQ(game.cursor(), c.at);
+        EXPECT_EQ(bag->itemCount(), c.taken ? 0 : 1);
+    }
+}
+
 // --- The leader's wait -------------------------------------------------------
 
 struct WaitFixture : ::testing::Test {
@@ -270,6 +295,43 @@ TEST_F(WaitFixture, ALeaderWithoutMembersWaitsForNobody) {
     EXPECT_EQ(state.teamReadyFlags.at(5).load(), 0);
     // The last entry of the list: no entry after it at all.
     EXPECT_EQ(waitForMembers(platform, state, 5), TeamWait::Continue);
+}
+
+// Two teams one after the other: a leader waits for its own members and
+// takes back only their reports, whatever the other team's flags hold.
+TEST_F(WaitFixture, ALeaderWaitsOnlyForItsOwnTeamsMembersAndLeavesTheOtherTeamsFlags) {
+    team({"leader one", "a", "b", "", "leader two", "c", ""});
+    struct Case {
+        const char* name;
+        std::int32_t leader;
+        int flags[8];  // by position, 1 to 7
+        int after[8];
+    } cases[] = {
+        {"the first team's leader, the other team's member reported",
+         1,
+         {0, 1, 1, 1, 0, 0, 1, 0},
+         {0, 1, 0, 0, 0, 0, 1, 0}},
+        {"the first team's leader, the other team's member silent",
+         1,
+         {0, 1, 1, 1, 0, 0, 0, 0},
+         {0, 1, 0, 0, 0, 0, 0, 0}},
+        {"the second team's leader, the other team's members reported",
+         5,
+         {0, 1, 1, 1, 0, 1, 1, 0},
+         {0, 1, 1, 1, 0, 1, 0, 0}},
+        {"the second team's leader, the other team's members silent",
+         5,
+         {0, 1, 0, 0, 0, 1, 1, 0},
+         {0, 1, 0, 0, 0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 1; i <= 7; ++i) state.teamReadyFlags.at(i).store(c.flags[i]);
+        const std::uint32_t start = platform.tickCount();
+        EXPECT_EQ(waitForMembers(platform, state, c.leader), TeamWait::Continue);
+        EXPECT_EQ(platform.tickCount(), start) << "no wait: its members had reported";
+        for (std::size_t i = 1; i <= 7; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), c.after[i]) << i;
+    }
 }
 
 TEST_F(WaitFixture, MembersReportOrAreGivenUpOrRaiseTheAlarmFromOneStartForTheWholeWait) {

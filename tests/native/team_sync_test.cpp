@@ -127,6 +127,33 @@ TEST_F(TeamFixture, APanelAlreadyShowingOpensNoBagAndLeavesNoStaleFlag) {
     for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), 0) << i;
 }
 
+// Two teams one after the other: a leader whose fishing goes on clears its
+// own team's flags, its own call included, and no other team's.
+TEST_F(TeamFixture, ALeaderClearsOnlyItsOwnTeamsFlags) {
+    for (const char* title : {"d", "e", ""}) {
+        state.teamTitleList.appendWith([&](std::string& e) { e = title; });
+        state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });
+    }
+    icon->place(Point{570, 30});  // the fishing panel shows: the preparation goes on fishing at once
+    platform.sleep(20);
+    worker->realPreparation = true;
+    struct Case {
+        std::int32_t leader;
+        int after[8];  // by position, 1 to 7; every title's flag was 1
+    } cases[] = {
+        {1, {0, 0, 0, 0, 0, 1, 1, 0}},
+        {5, {0, 1, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leader);
+        for (std::size_t i = 1; i <= 7; ++i)
+            state.teamReadyFlags.at(i).store(state.teamTitleList.at(i).empty() ? 0 : 1);
+        worker->teamIndex = c.leader;
+        EXPECT_EQ(worker->leaderPrepareFishing(9), 1);
+        for (std::size_t i = 1; i <= 7; ++i) EXPECT_EQ(state.teamReadyFlags.at(i).load(), c.after[i]) << i;
+    }
+}
+
 TEST_F(TeamFixture, TheLeadersRegroupClicksAimFromTheViewsTop) {
     // A team of one: its wait passes at once.
     state.teamTitleList.at(2).clear();
@@ -275,6 +302,79 @@ TEST_F(TeamFixture, AMemberWithoutItsItemOnThePanelSoundsTheAlarmOnlyWhenTheBoxI
         }
         EXPECT_EQ(bag->itemCount(), 0);
     }
+}
+
+// Where the item's right click lands (every use but the member's first aims
+// into the item's box as useItemFromBag does). The game shows its cursor at an offset
+// from each mouse point, so the first look of a steering finds it that far
+// from the steering's first move: a cursor already in the box is clicked where
+// it stands, one a pixel outside is corrected first. The item stands at
+// (40, 270) (row 2). Its box, half 15 by 15 around (54, 271), lies left of
+// x 60, so the first move goes 40 pixels inwards, to (94, 271). The member's
+// first use aims at (r, 271), r drawn from 49 to 59, into a box of half 5 by
+// 10; with r = 59 its first move goes to (99, 271), with r = 49 to (89, 271).
+TEST_F(TeamFixture, TheItemIsRightClickedAtTheCornersOfItsBoxAndNeverOutside) {
+    enum class Use { Item, MembersFirst };
+    struct Case {
+        const char* name;
+        Use use;
+        int drawn;  // the member's r (clamped into its range)
+        Point offset;
+        Point clickedAt;
+    } cases[] = {
+        // clang-format off
+        {"top left corner", Use::Item, 0, {-55, -15}, {39, 256}},
+        {"top right corner", Use::Item, 0, {-25, -15}, {69, 256}},
+        {"bottom left corner", Use::Item, 0, {-55, 15}, {39, 286}},
+        {"bottom right corner", Use::Item, 0, {-25, 15}, {69, 286}},
+        {"a pixel left of it", Use::Item, 0, {-56, 0}, {54, 271}},
+        {"a pixel right of it", Use::Item, 0, {-24, 0}, {54, 271}},
+        {"a pixel above it", Use::Item, 0, {-40, -16}, {54, 271}},
+        {"a pixel below it", Use::Item, 0, {-40, 16}, {54, 271}},
+        {"member, r 59: top right corner", Use::MembersFirst, 1000, {-35, -10}, {64, 261}},
+        {"member, r 59: bottom left corner", Use::MembersFirst, 1000, {-45, 10}, {54, 281}},
+        {"member, r 49: top left corner", Use::MembersFirst, 0, {-45, -10}, {44, 261}},
+        {"member, r 49: bottom right corner", Use::MembersFirst, 0, {-35, 10}, {54, 281}},
+        {"member, r 59: a pixel right of it", Use::MembersFirst, 1000, {-34, 0}, {59, 271}},
+        {"member, r 49: a pixel left of it", Use::MembersFirst, 0, {-46, 0}, {49, 271}},
+        {"member, r 49: a pixel below it", Use::MembersFirst, 0, {-40, 11}, {49, 271}},
+        {"member, r 59: a pixel above it", Use::MembersFirst, 1000, {-40, -11}, {59, 271}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bag->setItem(2, 1);
+        bag->setShown(true);  // at home: the use's first random number is the member's r
+        boxes->remove(0);
+        host.game(window).setCursorOffset(c.offset);
+        platform.sleep(20);
+        const std::size_t from = journal(0x204).size();
+        if (c.use == Use::Item) {
+            std::int32_t used = -1;
+            AutomationRun run(platform);
+            ASSERT_TRUE(test::runBounded(
+                platform, run, 1, [&] { used = worker->useItemFromBag(); }, 30000));
+            EXPECT_EQ(used, 1);
+        } else {
+            state.teamReadyFlags.at(2).store(0);
+            worker->teamIndex = 2;
+            worker->columnX = 139;
+            AutomationRun run(platform);
+            run.startWorker(2, [&] {
+                platform.scriptRandom({c.drawn});
+                worker->syncTeam();
+            });
+            for (int waited = 0; state.teamReadyFlags.at(2).load() == 0 && waited < 30000; waited += 100)
+                platform.sleep(100);
+            run.stop();
+        }
+        const auto downs = journal(0x204);
+        ASSERT_EQ(downs.size() - from, 1u) << "one right click, taken by the game";
+        const Point at = downs.back().cursor;
+        EXPECT_EQ(at, c.clickedAt) << "clicked at " << at.x << "," << at.y;
+        EXPECT_EQ(bag->itemCount(), 0);
+    }
+    host.game(window).setCursorOffset({0, 0});
 }
 
 }  // namespace
