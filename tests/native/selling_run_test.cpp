@@ -21,6 +21,7 @@
 #include "platform/stop.h"
 #include "sim/fake_game_host.h"
 #include "sim/selling_layers.h"
+#include "tests/support/journal_waits.h"
 #include "tests/support/refusing_platform.h"
 #include "tests/support/within_game_time.h"
 
@@ -201,36 +202,16 @@ constexpr int kTabKey = 0x09;
 constexpr int kAltKey = 18;
 constexpr int kF9Key = 0x78;
 
-using EntryIs = bool (*)(const sim::JournalEntry&);
+using test::EntryIs;
+using test::timeBetween;
 
 bool isMove(const sim::JournalEntry& e) {
     return e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmMouseMove;
 }
-bool isTabDown(const sim::JournalEntry& e) {
-    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && !e.up;
-}
-bool isTabUp(const sim::JournalEntry& e) {
-    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kTabKey && e.up;
-}
-bool isAltDown(const sim::JournalEntry& e) {
-    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kAltKey && !e.up;
-}
-bool isF9Up(const sim::JournalEntry& e) {
-    return e.kind == sim::JournalEntry::Kind::Key && e.virtualKey == kF9Key && e.up;
-}
-
-// The fake time from the nth entry that `follows` matches to the first entry
-// after it that `step` matches; nothing when either is missing.
-std::optional<std::uint32_t> timeBetween(const std::vector<sim::JournalEntry>& journal, EntryIs follows, int nth,
-                                         EntryIs step) {
-    auto it = journal.begin();
-    for (int seen = 0; it != journal.end(); ++it)
-        if (follows(*it) && ++seen == nth) break;
-    if (it == journal.end()) return std::nullopt;
-    const auto next = std::find_if(std::next(it), journal.end(), step);
-    if (next == journal.end()) return std::nullopt;
-    return next->time - it->time;
-}
+constexpr auto isTabDown = test::isKey<kTabKey, false>;
+constexpr auto isTabUp = test::isKey<kTabKey, true>;
+constexpr auto isAltDown = test::isKey<kAltKey, false>;
+constexpr auto isF9Up = test::isKey<kF9Key, true>;
 
 // The run's fixed waits, each between two inputs the game gets. One run
 // starts a step from the selling spot, so its walk ends long before the
