@@ -167,6 +167,20 @@ box_says() {  # box_says CAPTION|* TEXT
     "$root/scripts/wine-run.sh" "$probe_exe" || fail "the box stays"
 }
 
+stop_beeped() { [ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$run/trace.txt")" -gt "$1" ]; }
+
+# The End key-downs the game windows have got so far (gamesim's journals).
+end_keys_in_games() { cat "$run"/journal*.txt 2>/dev/null | grep -c ' key vk=0x23 down ' || true; }
+
+# True when the first End a game window got after the first N came while Alt
+# was down in that window: inside a worker's Alt chord, where it reads as Alt+End.
+end_came_inside_alt_chord() {
+  cat "$run"/journal*.txt 2>/dev/null | awk -v skip="$1" '
+    $3 == "key" && $4 == "vk=0x12" { alt[$1] = $5 == "down" }
+    $3 == "key" && $4 == "vk=0x23" && $5 == "down" && !seen && ++n > skip { seen = 1; inside = alt[$1] }
+    END { exit !(seen && inside) }'
+}
+
 # Presses End and checks the stop from outside: by the trace, the workers
 # end within a second of the key's arrival and the stop returns once the
 # game windows are given back; one stop beep (it follows the
@@ -191,10 +205,24 @@ stop_and_check() {
   # A key pressed while a worker holds Alt for its Alt+E reads as Alt+End,
   # which is not the stop key; the user's End comes between two such chords.
   wait_until 3000 no_alt_held || true
+  local ends
+  ends="$(end_keys_in_games)"
   t0="$(now_ms)"
   xdotool key End
-  wait_until 5000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -gt "$1" ]' \
-    "$run/trace.txt" "$before" || fail "no stop beep within 5 s of End"
+  if ! wait_until 5000 stop_beeped "$before"; then
+    # A worker may begin its Alt chord between the look above and the key.
+    # That is told by the game: it got the End inside the chord. The user
+    # presses End again then, as the README says; any other lost End fails.
+    if end_came_inside_alt_chord "$ends"; then
+      echo "note: End came inside a worker's Alt chord and read as Alt+End; pressed again"
+      wait_until 3000 no_alt_held || true
+      t0="$(now_ms)"
+      xdotool key End
+      wait_until 5000 stop_beeped "$before" || fail "no stop beep within 5 s of End pressed again"
+    else
+      fail "no stop beep within 5 s of End"
+    fi
+  fi
   t1="$(now_ms)"
   # The stop's return is read from the trace's own times once it is written
   # there: on a busy machine the trace can lag the beep by more than a moment.
