@@ -252,6 +252,29 @@ void pump() {
     }
 }
 
+// Gives `own` the foreground and waits until it has kept it for half a second.
+// A window activated just before handles the focus events of that activation
+// through its own thread a little later (under wine, from its X connection),
+// and on a busy machine one handled late takes the foreground back.
+bool foregroundSettlesOn(HWND own, DWORD limitMs) {
+    const DWORD t0 = GetTickCount();
+    DWORD heldSince = 0;
+    bool holding = false;
+    while (GetTickCount() - t0 < limitMs) {
+        if (GetForegroundWindow() != own) {
+            SetForegroundWindow(own);
+            holding = false;
+        } else if (!holding) {
+            holding = true;
+            heldSince = GetTickCount();
+        } else if (GetTickCount() - heldSince >= 500) {
+            return true;
+        }
+        pump();
+    }
+    return false;
+}
+
 // Waits until the thread's line of calls has been served; false after limitMs.
 bool lineServed(DWORD threadId, DWORD limitMs) {
     const DWORD t0 = GetTickCount();
@@ -367,9 +390,8 @@ void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
         p.setTopmost(w, !c.topmost);
         check(GetForegroundWindow() == game,
               std::string(c.what) + ": the window in the foreground after the band change before");
-        SetForegroundWindow(own);
-        pump();
-        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground elsewhere first");
+        check(answers(game, 1000) && foregroundSettlesOn(own, 5000),
+              std::string(c.what) + ": the foreground elsewhere first");
         if (c.hung && !hangFor(game, 2500)) {
             check(false, std::string(c.what) + ": the window hung");
             continue;
