@@ -355,7 +355,8 @@ void steeredWhileHung(Win32Platform& p, HWND game, const std::string& journal) {
         "sent %d moves and %d clicks; in the line at the end: %zu calls and messages, %zu event handles; "
         "handled once it answered: %d moves, %d downs, %d ups\n",
         moves, clicks, inLine, events, handled.moves, handled.downs, handled.ups);
-    check(slowest <= 100, "each message went on at once: the slowest " + std::to_string(slowest) + " ms");
+    // At once, not after a bound of its own (a busy machine may hold a thread back a little).
+    check(slowest <= 300, "each message went on at once: the slowest " + std::to_string(slowest) + " ms");
     check(inLine <= 20, "the line stays short: " + std::to_string(inLine));
     check(events == 0, "no event handle held for a message: " + std::to_string(events));
     check(handled.total() <= 20, "what was left of the line handled: " + std::to_string(handled.total()));

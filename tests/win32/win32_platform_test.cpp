@@ -11,6 +11,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "game/screen_reading.h"
 #include "platform/fake/fake_platform.h"
@@ -358,6 +360,11 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         return handled_;
     }
+    // For each WM_ENABLE handled: the window's index and when its handling ended.
+    std::vector<std::pair<int, DWORD>> enabledAt() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return enabledAt_;
+    }
 
 private:
     static constexpr UINT kStall = WM_APP + 7;
@@ -377,7 +384,11 @@ private:
                 std::lock_guard<std::mutex> hold(self->mutex_);
                 self->handled_.push_back(Handled{static_cast<int>(at - self->windows_.begin()), message, wp, lp});
             }
-            if (message == WM_ENABLE && self->enableMs_ > 0) Sleep(self->enableMs_);
+            if (message == WM_ENABLE) {
+                if (self->enableMs_ > 0) Sleep(self->enableMs_);
+                std::lock_guard<std::mutex> hold(self->mutex_);
+                self->enabledAt_.push_back({static_cast<int>(at - self->windows_.begin()), GetTickCount()});
+            }
         }
         return DefWindowProcW(w, message, wp, lp);
     }
@@ -389,7 +400,8 @@ private:
     std::vector<HWND> windows_;  // written before created_ is set, then read only
     DWORD threadId_ = 0;
     mutable std::mutex mutex_;
-    std::vector<Handled> handled_;  // guarded by mutex_
+    std::vector<Handled> handled_;                  // guarded by mutex_
+    std::vector<std::pair<int, DWORD>> enabledAt_;  // guarded by mutex_
     std::thread thread_;
 };
 
@@ -550,32 +562,45 @@ TEST(Win32Platform, ACallerBehindSlowButAnsweredCallsWaitsAtMostTheBoundFromItsO
     constexpr int kCallers = 6;
     constexpr DWORD kAnswerMs = 300;
     constexpr DWORD kApartMs = 40;
-    ThreadWindows slow(1, kAnswerMs);
-    const WindowHandle w = slow.handle();
+    // One thread, a window per caller, each call answered in 300 ms: the
+    // later callers' calls wait behind a backlog of answered calls.
+    ThreadWindows slow(kCallers, kAnswerMs);
+    std::vector<DWORD> began(kCallers, 0);
     std::vector<DWORD> waited(kCallers, 0);
     std::vector<std::thread> callers;
     for (int i = 0; i < kCallers; ++i) {
         callers.emplace_back([&, i] {
             const DWORD t0 = GetTickCount();
-            p.enableWindow(w, i % 2 == 1);
+            p.enableWindow(slow.handle(i), false);
+            began[static_cast<std::size_t>(i)] = t0;
             waited[static_cast<std::size_t>(i)] = GetTickCount() - t0;
         });
         Sleep(kApartMs);
     }
     for (std::thread& t : callers) t.join();
-    // Caller i's call is made (i + 1) x 300 ms after the first began, and it
-    // began i x 40 ms after the first: from 1080 ms on the bound of 1000 ends it.
-    for (int i = 0; i < kCallers; ++i) {
-        const DWORD madeAfter = kAnswerMs * static_cast<DWORD>(i + 1) - kApartMs * static_cast<DWORD>(i);
-        const DWORD want = std::min<DWORD>(madeAfter, 1000);
-        EXPECT_GE(waited[static_cast<std::size_t>(i)] + 60, want) << "caller " << i;
-        EXPECT_LE(waited[static_cast<std::size_t>(i)], want + 200) << "caller " << i;
-    }
     ASSERT_TRUE(lineServed(slow.threadId(), 5000));
-    std::vector<WPARAM> enables;
-    for (const ThreadWindows::Handled& h : slow.handled())
-        if (h.message == WM_ENABLE) enables.push_back(h.wParam);
-    EXPECT_EQ(enables, (std::vector<WPARAM>{FALSE, TRUE, FALSE, TRUE, FALSE, TRUE}));
+    // Each caller waits for its own call while it is made within a second of
+    // that call, and a second at the most: not for the whole backlog before it.
+    std::vector<DWORD> madeAt(kCallers, 0);
+    for (const auto& [window, at] : slow.enabledAt()) madeAt[static_cast<std::size_t>(window)] = at;
+    int capped = 0;
+    for (int i = 0; i < kCallers; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_NE(madeAt[k], 0u) << "caller " << i << "'s call made";
+        const DWORD want = std::min<DWORD>(madeAt[k] - began[k], 1000);
+        capped += want == 1000 ? 1 : 0;
+        EXPECT_GE(waited[k] + 30, want) << "caller " << i;
+        EXPECT_LE(waited[k], want + 200) << "caller " << i;
+    }
+    // (i + 1) x 300 ms behind the first, begun i x 40 ms after it: from the
+    // fourth caller on, the backlog is longer than the bound.
+    EXPECT_GE(capped, 2) << "the backlog outlasted the bound for the last callers";
+    // The calls are made in the order they were asked for.
+    for (std::size_t i = 0; i < began.size(); ++i)
+        for (std::size_t j = 0; j < began.size(); ++j)
+            if (began[i] + 5 < began[j]) {
+                EXPECT_LT(madeAt[i], madeAt[j]) << "callers " << i << " and " << j;
+            }
 }
 
 // The test prefix has no sound driver: waveOutOpen fails, and every call must
