@@ -35,6 +35,7 @@
 #include "platform/win32/window_thread_calls.h"
 #include "sim/sim_texts.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/window_thread_line.h"
 
 namespace {
 
@@ -275,16 +276,6 @@ bool foregroundSettlesOn(HWND own, DWORD limitMs) {
     return false;
 }
 
-// Waits until the thread's line of calls has been served; false after limitMs.
-bool lineServed(DWORD threadId, DWORD limitMs) {
-    const DWORD t0 = GetTickCount();
-    while (win32::WindowThreadCalls::shared().inLine(threadId) != 0) {
-        if (GetTickCount() - t0 > limitMs) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // The mouse messages that the journal shows the window handled from gamesim's
 // tick count `since` on.
 struct HandledMouse {
@@ -348,7 +339,8 @@ void steeredWhileHung(Win32Platform& p, HWND game, const std::string& journal) {
     }
     const std::size_t inLine = win32::WindowThreadCalls::shared().inLine(thread);
     const std::size_t events = win32::WindowThreadCalls::liveEvents();
-    check(answersAgain(game, 15000) && lineServed(thread, 10000), "the window answers again and its line is served");
+    check(answersAgain(game, 15000) && test::lineServed(thread, 10000),
+          "the window answers again and its line is served");
     Sleep(300);
     const HandledMouse handled = mouseHandledSince(journal, game, from);
     std::printf(
@@ -404,7 +396,7 @@ void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
             continue;
         }
         check(spent + 20 >= static_cast<DWORD>(kWindowAnswerTimeoutMs), std::string(c.what) + ": left in the line");
-        check(answersAgain(game, 10000) && lineServed(thread, 5000), std::string(c.what) + ": answers again");
+        check(answersAgain(game, 10000) && test::lineServed(thread, 5000), std::string(c.what) + ": answers again");
         Sleep(300);
         pump();
         check(topmost(game) == c.topmost, std::string(c.what) + ": in the band asked for once it answers");

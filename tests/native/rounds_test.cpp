@@ -24,6 +24,7 @@
 #include "sim/recognition_layers.h"
 #include "tests/support/bounded_worker.h"
 #include "tests/support/driven_window.h"
+#include "tests/support/find_row_cursor.h"
 #include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
 #include "tests/support/within_game_time.h"
@@ -771,14 +772,7 @@ TEST_F(RoundsFixture, FinishRoundClicksForTheHookAndTheFind) {
 // end the steering's second look, from 15 pixels left of the point, would not
 // see the cursor its first correction leaves 36 pixels further left.)
 TEST_F(RoundsFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
-    struct Case {
-        Point offset;  // where the game shows its cursor from the mouse point
-        bool atOnce;   // clicked where the cursor first shows
-    } cases[] = {
-        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
-        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
-    };
-    for (const Case& c : cases) {
+    for (const test::FindRowCursorCase& c : test::kFindRowCursorCases) {
         SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
         game.setCursorOffset(c.offset);
         auto w = worker();

@@ -219,7 +219,6 @@ TEST(RouteNpc, InTheTalkBoxAlreadyF9IsPressedAtOnceAndTheTalkFollows1500msLater)
 constexpr int kTabKey = 0x09;
 constexpr int kF9Key = 0x78;
 
-using test::EntryIs;
 using test::timeBetween;
 
 bool isMove(const sim::JournalEntry& e) {
@@ -269,15 +268,7 @@ TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
         }
         journals[static_cast<std::size_t>(scene)] = w.game.journal();
     }
-    struct Row {
-        Scene scene;
-        const char* step;
-        EntryIs stepIs;
-        const char* follows;
-        EntryIs followsIs;
-        int nth;  // which of the entries `follows` matches
-        std::uint32_t ms;
-    } rows[] = {
+    const test::WaitRow<Scene> rows[] = {
         {kTowardsA, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 500},
         {kTowardsB, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500},
         {kBackA, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 1500},
@@ -287,7 +278,7 @@ TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
         {kTalkA, "the move parking the cursor", isParkingMove, "F9 up", isF9Up, 1, 100 + 1500},
         {kTalkA, "the first move steering onto the NPC", isMove, "the move parking the cursor", isParkingMove, 1, 100},
     };
-    for (const Row& r : rows) {
+    for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.scene) + ": " + r.step + " after " + r.follows);
         EXPECT_EQ(timeBetween(journals[static_cast<std::size_t>(r.scene)], r.followsIs, r.nth, r.stepIs),
                   std::optional(r.ms));

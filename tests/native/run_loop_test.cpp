@@ -30,6 +30,7 @@
 #include "sim/recognition_layers.h"
 #include "sim/world_layers.h"
 #include "tests/support/driven_window.h"
+#include "tests/support/find_row_cursor.h"
 #include "tests/support/gbk.h"
 #include "tests/support/input_lock_probe.h"
 #include "tests/support/pixels_layer.h"
@@ -726,14 +727,7 @@ TEST_F(LoopFixture, TheGiftAndTheFindAreAnsweredWithLockedClicks) {
 // goes there at once; shown one or two pixels beyond an edge, the cursor is
 // steered into the row first.
 TEST_F(LoopFixture, TheFindsClickLandsInItsRowWithTheCursorAtItsCorners) {
-    struct Case {
-        Point offset;  // where the game shows its cursor from the mouse point
-        bool atOnce;   // clicked where the cursor first shows
-    } cases[] = {
-        {{70, 4}, true},  {{-70, -4}, true}, {{70, -4}, true}, {{-70, 4}, true},  {{71, 0}, false},
-        {{72, 6}, false}, {{0, 5}, false},   {{0, -5}, false}, {{-30, 6}, false}, {{-30, -6}, false},
-    };
-    for (const Case& c : cases) {
+    for (const test::FindRowCursorCase& c : test::kFindRowCursorCases) {
         SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
         view->clearLines();
         dialogs->close();

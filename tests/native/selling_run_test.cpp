@@ -202,7 +202,6 @@ constexpr int kTabKey = 0x09;
 constexpr int kAltKey = 18;
 constexpr int kF9Key = 0x78;
 
-using test::EntryIs;
 using test::timeBetween;
 
 bool isMove(const sim::JournalEntry& e) {
@@ -233,15 +232,7 @@ TEST(SellingRun, EachFixedWaitOfTheRunFollowsItsEvent) {
         EXPECT_FALSE(test::finishesWithin(w.platform, 12000, [&] { w.sell(); })) << "it walks on";
         journals[kCoordinatesUnreadable] = w.host.game(w.window).journal();
     }
-    struct Row {
-        Scene scene;
-        const char* step;
-        EntryIs stepIs;
-        const char* follows;
-        EntryIs followsIs;
-        int nth;  // which of the entries `follows` matches
-        std::uint32_t ms;
-    } rows[] = {
+    const test::WaitRow<Scene> rows[] = {
         {kOneStepAway, "Tab down opening the overlay", isTabDown, "the move parking the cursor", isMove, 1, 100},
         // The closing's own 100 ms, the three readings, the wait after a walk.
         {kOneStepAway, "Alt down", isAltDown, "Tab up closing the overlay", isTabUp, 2, 100 + 500 + 500 + 1500},
@@ -252,7 +243,7 @@ TEST(SellingRun, EachFixedWaitOfTheRunFollowsItsEvent) {
         {kCoordinatesUnreadable, "Tab down opening the overlay a third time", isTabDown,
          "Tab up closing it the second time", isTabUp, 4, 100 + 500 + 1500},
     };
-    for (const Row& r : rows) {
+    for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.step) + " after " + r.follows);
         EXPECT_EQ(timeBetween(journals[r.scene], r.followsIs, r.nth, r.stepIs), std::optional(r.ms));
     }

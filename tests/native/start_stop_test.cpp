@@ -33,6 +33,7 @@
 #include "sim/team_model.h"
 #include "sim/team_world.h"
 #include "sim/world_layers.h"
+#include "tests/support/driven_window.h"
 #include "tests/support/gbk.h"
 #include "tests/support/pixels_layer.h"
 #include "tests/support/team_slots_stand_in.h"
@@ -734,16 +735,8 @@ TEST_F(StartStop, AStartNearTheListsBoundStartsOnlyTheWindowsThatStillFitWithThe
     // and 4092 titles.
     constexpr std::size_t kEarlier = 2046;
     for (std::size_t k = 0; k < kEarlier; ++k) {
-        state.gameWindowList.appendWith([](auto& e) { e.store(0); });
+        test::addDrivenWindow(state, 0, 0);
         state.workerThreadList.appendWith([](auto& e) { e.store(0); });
-        state.windowDcList.appendWith([](auto& e) { e.store(0); });
-        state.actionDoneCounters.appendWith([](auto& e) { e.store(0); });
-        state.cursorBusyFlags.appendWith([](auto& e) { e.store(0); });
-        state.actionOrders.appendWith([](auto& e) {
-            e.nextTicket.store(0);
-            e.serving.store(0);
-            e.round.store(0);
-        });
         for (const char* t : {"earlier", ""}) {
             state.teamTitleList.appendWith([&](std::string& e) { e = t; });
             state.teamReadyFlags.appendWith([](auto& e) { e.store(0); });

@@ -112,9 +112,9 @@ struct FishingSession {
             client.addLayer(std::make_unique<sim::FishingViewLayer>(*w.gamePanel, kViewTop));
             auto team = std::make_unique<sim::TeamViewLayer>(*w.gamePanel, kViewTop, names, static_cast<int>(k));
             auto panel = std::make_unique<sim::FishingPanelLayer>(kPanelTop);
-            auto game =
-                std::make_unique<sim::FishingGameLayer>(*w.gamePanel, kViewTop, 12 + 127 * static_cast<int>(k), *panel,
-                                                        *team, static_cast<std::uint32_t>(windows.size() * 7919 + 17 + seed * 104729));
+            auto game = std::make_unique<sim::FishingGameLayer>(
+                *w.gamePanel, kViewTop, 12 + 127 * static_cast<int>(k), *panel, *team,
+                static_cast<std::uint32_t>(windows.size() * 7919 + 17 + seed * 104729));
             game->setMap(map);
             game->forceKind(kind);
             game->writeWelcome(4);  // the area is full before fishing starts

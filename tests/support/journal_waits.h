@@ -34,4 +34,17 @@ inline std::optional<std::uint32_t> timeBetween(const std::vector<sim::JournalEn
     return next->time - it->time;
 }
 
+// One row of a routine's table of waits: in the journal of `scene`, the time
+// from the nth entry that `followsIs` matches to the next that `stepIs` does.
+template <typename Scene>
+struct WaitRow {
+    Scene scene;
+    const char* step;
+    EntryIs stepIs;
+    const char* follows;
+    EntryIs followsIs;
+    int nth;  // which of the entries `follows` matches
+    std::uint32_t ms;
+};
+
 }  // namespace fr::test

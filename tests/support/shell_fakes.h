@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/hotkeys.h"
 #include "platform/user_dialogs.h"
+#include "shell/hotkeys.h"
 
 namespace fr::testing {
 

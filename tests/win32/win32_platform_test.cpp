@@ -22,6 +22,7 @@
 #include "platform/win32/gbk_text.h"
 #include "platform/win32/window_thread_calls.h"
 #include "tests/support/gbk.h"
+#include "tests/support/window_thread_line.h"
 #include "tests/win32/test_window.h"
 
 #include <mmsystem.h>
@@ -405,16 +406,6 @@ private:
     std::thread thread_;
 };
 
-// Waits until the thread's line of calls has been served; false after limitMs.
-bool lineServed(DWORD threadId, DWORD limitMs) {
-    const DWORD t0 = GetTickCount();
-    while (win32::WindowThreadCalls::shared().inLine(threadId) != 0) {
-        if (GetTickCount() - t0 > limitMs) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // Inside the call itself the caller would answer such a question while it
 // waits; waiting for the call on another thread, it still does, so the call
 // is made at once instead of being taken for one to a hung thread.
@@ -544,7 +535,7 @@ TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLin
         EXPECT_EQ(win32::WindowThreadCalls::shared().inLine(thread), c.handled.size() + 1)
             << c.what << ": the messages and the call being made";
         windows.letGo();
-        ASSERT_TRUE(lineServed(thread, 5000)) << c.what;
+        ASSERT_TRUE(test::lineServed(thread, 5000)) << c.what;
         std::vector<Handled> mouse;
         for (const Handled& h : windows.handled())
             if (h.message != WM_ENABLE) mouse.push_back(h);
@@ -578,7 +569,7 @@ TEST(Win32Platform, ACallerBehindSlowButAnsweredCallsWaitsAtMostTheBoundFromItsO
         Sleep(kApartMs);
     }
     for (std::thread& t : callers) t.join();
-    ASSERT_TRUE(lineServed(slow.threadId(), 5000));
+    ASSERT_TRUE(test::lineServed(slow.threadId(), 5000));
     // Each caller waits for its own call while it is made within a second of
     // that call, and a second at the most: not for the whole backlog before it.
     std::vector<DWORD> madeAt(kCallers, 0);
