@@ -247,7 +247,14 @@ case_fishing() {
     local before
     before="$(beeps)"
     # A box the last run left (a worker's warning) is read and closed first.
+    # A few at the most: more means the program no longer answers the probe.
+    local closed=0
     while [ "$(probe boxes)" != 0 ]; do
+      if [ "$closed" -ge 10 ]; then
+        fail "before start $k the boxes did not go: $(probe boxes | tr '\n' ' ')"
+        break 2
+      fi
+      closed=$((closed + 1))
       echo "closed before start $k: $(probe box 0 | tr '\n' ' ')"
       probe box-answer ok
       sleep 0.5
