@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "platform/per_thread.h"
+
 namespace fr {
 
 namespace {
-thread_local std::optional<StopSource> tCurrentRun;
-}
+// Points into the innermost RunBinding of the thread, which holds the copy.
+thread_local PerThread<const StopSource*> tCurrentRun = nullptr;
+}  // namespace
 
 StopSource::StopSource() : state_(std::make_shared<State>()) {}
 
@@ -52,11 +55,11 @@ void StopSource::removeOnStop(std::uint64_t id) const {
 }
 
 const StopSource* currentRun() {
-    return tCurrentRun ? &*tCurrentRun : nullptr;
+    return tCurrentRun;
 }
 
-RunBinding::RunBinding(const StopSource& run) : previous_(tCurrentRun) {
-    tCurrentRun = run;
+RunBinding::RunBinding(const StopSource& run) : run_(run), previous_(tCurrentRun) {
+    tCurrentRun = &run_;
 }
 
 RunBinding::~RunBinding() {
@@ -64,7 +67,7 @@ RunBinding::~RunBinding() {
 }
 
 void throwIfStopped() {
-    if (tCurrentRun && tCurrentRun->stopRequested()) throw RunStopped{};
+    if (tCurrentRun != nullptr && tCurrentRun->stopRequested()) throw RunStopped{};
 }
 
 }  // namespace fr

@@ -77,7 +77,8 @@ public:
     RunBinding& operator=(const RunBinding&) = delete;
 
 private:
-    std::optional<StopSource> previous_;
+    StopSource run_;
+    const StopSource* previous_;
 };
 
 // Throws RunStopped when the calling thread's run has been stopped; polls call

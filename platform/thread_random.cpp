@@ -5,6 +5,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/per_thread.h"
+
 namespace fr {
 
 namespace {
@@ -16,7 +18,7 @@ struct ThreadGenerator {
     bool seeded = false;
 };
 
-thread_local ThreadGenerator tGenerator;
+thread_local PerThread<ThreadGenerator> tGenerator;
 
 void seed(ThreadGenerator& g, std::uint32_t clockMs) {
     const std::uint64_t counter = gSeedCounter.fetch_add(1, std::memory_order_relaxed);
@@ -37,6 +39,8 @@ int threadRandomBetween(int lo, int hi, std::uint32_t clockMs) {
     return pick(tGenerator.engine);
 }
 
-void reseedThreadRandom(std::uint32_t clockMs) { seed(tGenerator, clockMs); }
+void reseedThreadRandom(std::uint32_t clockMs) {
+    seed(tGenerator, clockMs);
+}
 
 }  // namespace fr

@@ -12,6 +12,8 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "layering check"
 bash scripts/check-layers.sh
+step "thread-local check"
+bash scripts/check-thread-locals.sh
 
 step "native build (ASan + UBSan)"
 cmake -S . -B build/native-asan -DCMAKE_BUILD_TYPE=Debug -DFENNRAKE_SANITIZE=ON -DFENNRAKE_WERROR=ON \

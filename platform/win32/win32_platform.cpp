@@ -10,8 +10,10 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/lock.h"
+#include "platform/per_thread.h"
 #include "platform/stop.h"
 #include "platform/thread_random.h"
 #include "platform/wav_image.h"
@@ -89,9 +91,9 @@ ColorRef Win32Platform::getPixel(DeviceContext dc, int x, int y) {
 }
 
 namespace {
-// A memory DC with a 32-bit top-down DIB section, kept by each thread for its
-// block reads: making a section maps memory and freeing it unmaps it, and at
-// a few hundred blocks a second that churn cost more than the reads.
+// A memory DC with a 32-bit top-down DIB section for block reads, made once
+// and used again: making a section maps memory and freeing it unmaps it, and
+// at a few hundred blocks a second that churn cost more than the reads.
 class BlockBuffer {
 public:
     ~BlockBuffer() { release(); }
@@ -148,7 +150,49 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
-thread_local BlockBuffer blockBuffer;
+
+// The buffers of block reads, each lent to one read at a time. They belong to
+// the process rather than to the threads that read, since a thread's own
+// objects cannot be given back when it ends (per_thread.h); so there are as
+// many as reads ever ran at once, each as large as the largest it served.
+class BlockBuffers {
+public:
+    class Lease {
+    public:
+        explicit Lease(BlockBuffers& from) : from_(from), buffer_(from.take()) {}
+        ~Lease() { from_.give(std::move(buffer_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        BlockBuffer& operator*() const { return *buffer_; }
+        BlockBuffer* operator->() const { return buffer_.get(); }
+
+    private:
+        BlockBuffers& from_;
+        std::unique_ptr<BlockBuffer> buffer_;
+    };
+
+private:
+    std::unique_ptr<BlockBuffer> take() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (idle_.empty()) return std::make_unique<BlockBuffer>();
+        std::unique_ptr<BlockBuffer> b = std::move(idle_.back());
+        idle_.pop_back();
+        return b;
+    }
+    void give(std::unique_ptr<BlockBuffer> b) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        idle_.push_back(std::move(b));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<BlockBuffer>> idle_;
+};
+
+// Never destroyed: a thread may read until the process ends.
+BlockBuffers& blockBuffers() {
+    static auto* buffers = new BlockBuffers;
+    return *buffers;
+}
 }  // namespace
 
 void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<ColorRef>& out) {
@@ -167,7 +211,8 @@ void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<Colo
     const bool clientKnown = window != nullptr && GetClientRect(window, &client);
     const int w = r.width();
     const int h = r.height();
-    const std::uint32_t* px = blockBuffer.copy(source, r);
+    const BlockBuffers::Lease buffer(blockBuffers());
+    const std::uint32_t* px = buffer->copy(source, r);
     if (px == nullptr) {
         Platform::readPixels(dc, r, out);
         return;
@@ -180,7 +225,7 @@ void Win32Platform::readPixels(DeviceContext dc, const Rect& r, std::vector<Colo
             // GetPixel gives CLR_INVALID outside the client area; so does this.
             const bool inside =
                 !clientKnown || (cx >= client.left && cx < client.right && cy >= client.top && cy < client.bottom);
-            const std::uint32_t v = px[static_cast<std::size_t>(y) * blockBuffer.width() + x];  // 0x00RRGGBB
+            const std::uint32_t v = px[static_cast<std::size_t>(y) * buffer->width() + x];  // 0x00RRGGBB
             out[static_cast<std::size_t>(y) * w + x] =
                 inside ? static_cast<ColorRef>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)) : kClrInvalid;
         }
@@ -469,7 +514,7 @@ struct BoxWatch {
     }
 };
 
-thread_local BoxWatch* tBoxWatch = nullptr;
+thread_local PerThread<BoxWatch*> tBoxWatch = nullptr;
 
 bool isDialogClass(HWND window) {
     wchar_t name[16];
@@ -530,8 +575,8 @@ public:
 // The lock the calling thread's box unlocks once it is up, and the
 // zero-delay timer that tells: its WM_TIMER is dispatched by the box's own
 // modal loop, which runs once the box is shown and active.
-thread_local Lock* tHeldUntilShown = nullptr;
-thread_local UINT_PTR tShownTimer = 0;
+thread_local PerThread<Lock*> tHeldUntilShown = nullptr;
+thread_local PerThread<UINT_PTR> tShownTimer = 0;
 
 void releaseHeldUntilShown() {
     if (tShownTimer != 0) KillTimer(nullptr, std::exchange(tShownTimer, 0));
@@ -565,7 +610,7 @@ struct BoxUp {
     }
 };
 
-thread_local BoxUp* tBoxUp = nullptr;
+thread_local PerThread<BoxUp*> tBoxUp = nullptr;
 
 VOID CALLBACK asyncBoxShown(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
     KillTimer(nullptr, timer);

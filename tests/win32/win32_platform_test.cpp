@@ -17,6 +17,7 @@
 #include "game/screen_reading.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/lock.h"
+#include "platform/per_thread.h"
 #include "platform/resources.h"
 #include "platform/stop.h"
 #include "platform/win32/gbk_text.h"
@@ -726,7 +727,7 @@ public:
     void resume(void*) override {}
 
 private:
-    static inline thread_local bool tWatched = false;
+    static inline thread_local PerThread<bool> tWatched = false;
     const std::wstring caption_;
     BlockingHook* const previous_;
     HANDLE waiting_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
