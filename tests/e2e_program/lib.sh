@@ -257,6 +257,6 @@ stop_and_check() {
       fail "driven window $h has no chat window after End"
     fi
   done
-  no_input_held || fail "a key or button is held after End"
+  no_input_held || fail "a key or button is held after End (Alt, left button: $(probe keys))"
   probe answers 3000 >/dev/null || fail "the main window does not answer after End"
 }
