@@ -49,11 +49,12 @@ AsyncMessage readAsyncMessageBlock(const std::string& block) {
     return m;
 }
 
-void showMessageAsync(Platform& p, const std::string& text, std::int32_t flags, const std::string* caption) {
+void showMessageAsync(Platform& p, const std::string& text, std::int32_t flags, const std::string* caption,
+                      WindowHandle over) {
     const std::string block =
         buildAsyncMessageBlock(text, flags, caption != nullptr ? *caption : automation_texts::kNoticeCaption);
     const AsyncMessage m = readAsyncMessageBlock(block);
-    p.showMessageBoxAsync(m.text, m.caption, m.flags);
+    p.showMessageBoxAsync(m.text, m.caption, m.flags, over);
 }
 
 }  // namespace fr

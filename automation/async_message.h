@@ -28,7 +28,9 @@ struct AsyncMessage {
 AsyncMessage readAsyncMessageBlock(const std::string& block);
 
 // Shows the message on a box of its own thread and returns at once; the
-// caption is "提示：" when none is given.
-void showMessageAsync(Platform& p, const std::string& text, std::int32_t flags, const std::string* caption = nullptr);
+// caption is "提示：" when none is given. A message about one game window
+// names it as `over`, and its box comes up over that window.
+void showMessageAsync(Platform& p, const std::string& text, std::int32_t flags, const std::string* caption = nullptr,
+                      WindowHandle over = 0);
 
 }  // namespace fr

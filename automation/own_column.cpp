@@ -140,10 +140,12 @@ std::int32_t FishingWorker::locateOwnColumn() {
     }
     {
         // The box takes the foreground as it comes up: between two of the
-        // other workers' key chords, not in one.
+        // other workers' key chords, not in one. It comes up over its own
+        // window: the warning asks the user to look for a covered fishing
+        // window, and in the screen's middle it would cover another.
         std::lock_guard<Lock> hold(state.inputLock);
         showMessageAsync(p, automation_texts::kOwnColumnWarningBefore + name + automation_texts::kOwnColumnWarningAfter,
-                         0);
+                         0, nullptr, gameWindow);
     }
     return 0;
 }

@@ -69,10 +69,11 @@ WindowHandle startableWindow(AutomationServices& s, int slot) {
 // A refusal box takes the foreground as it comes up, and workers of an earlier
 // start may be typing (a member started again while its team fishes): it
 // comes up between their key chords, under inputLock, which it gives up once
-// it is up, as the workers' own boxes do.
-void showStartBox(Platform& p, Lock& inputLock, const std::string& text) {
+// it is up, as the workers' own boxes do. A box about one window comes up
+// over that window, not over another that may be fishing.
+void showStartBox(Platform& p, Lock& inputLock, const std::string& text, WindowHandle over = 0) {
     inputLock.lock();
-    p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kStartBoxFlags, inputLock);
+    p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kStartBoxFlags, inputLock, over);
 }
 
 std::string aboutRole(Platform& p, WindowHandle window, const char* after) {
@@ -104,14 +105,14 @@ bool checkWindow(AutomationServices& s, WindowHandle window) {
     AutomationState& state = s.worker.state;
     const Size client = getClientSize(p, window);
     if (client.width > kMaxClientWidth || client.height > kMaxClientHeight) {
-        showStartBox(p, state.inputLock, automation_texts::kWindowSizeRefused);
+        showStartBox(p, state.inputLock, automation_texts::kWindowSizeRefused, window);
         return false;
     }
     const DeviceContext dc = p.getWindowDc(window);
     const auto refuse = [&](const char* after) {
         p.releaseWindowDc(window, dc);
         p.enableWindow(window, true);
-        showStartBox(p, state.inputLock, aboutRole(p, window, after));
+        showStartBox(p, state.inputLock, aboutRole(p, window, after), window);
         return false;
     };
     // Without the cursor's signature no click can be steered: never driven.
@@ -293,10 +294,11 @@ void runWindowWorker(AutomationServices& s, std::int32_t workerIndex) {
                 sellFish(s.worker, window, dc);
             }
         } else {
-            // Up between two of the other workers' key chords, not in one.
+            // Up between two of the other workers' key chords, not in one, and
+            // over its own window, which it still holds.
             state.inputLock.lock();
             p.showMessageBoxUnlocking(automation_texts::kWorkerOnNoStartMap, automation_texts::kInfoCaption,
-                                      kMbTaskModal, state.inputLock);
+                                      kMbTaskModal, state.inputLock, window);
         }
     }
 

@@ -164,9 +164,10 @@ std::int32_t FishingWorker::syncTeam() {
         if (leaderLeftTeam(p, gameDc)) {
             const std::string text = std::string(automation_texts::kLeaderLeftBefore) +
                                      roleNameFromTitle(p, gameWindow) + automation_texts::kLeaderLeftAfter;
-            // Up between two of the other workers' key chords, not in one.
+            // Up between two of the other workers' key chords, not in one, and
+            // over its own window.
             state.inputLock.lock();
-            p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kMbTaskModal, state.inputLock);
+            p.showMessageBoxUnlocking(text, automation_texts::kInfoCaption, kMbTaskModal, state.inputLock, gameWindow);
             return 0;
         }
         p.sleep(100);

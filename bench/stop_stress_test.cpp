@@ -70,13 +70,14 @@ class StressPlatform : public FakePlatform {
 public:
     using FakePlatform::FakePlatform;
 
-    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                        WindowHandle over) override {
         if ((flags & kMbSetForeground) != 0) {
             std::lock_guard<std::mutex> hold(mutex_);
             refusals_.push_back(text);
             return;
         }
-        FakePlatform::showMessageBox(text, caption, flags);
+        FakePlatform::showMessageBox(text, caption, flags, over);
     }
     // The stop is about to run on the calling thread: what the workers leave
     // held is noted at that thread's first input, before its own releases.

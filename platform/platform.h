@@ -211,22 +211,29 @@ public:
 
     // --- Message boxes ----------------------------------------------------
     // Message boxes without owner window; texts are GBK, flags MessageBox
-    // style flags (MB_TASKMODAL is the caller's to add).
+    // style flags (MB_TASKMODAL is the caller's to add). A box about one game
+    // window names it as `over`: the box comes up centred on that window,
+    // moved onto the display where it would stick out, so it covers no other
+    // window that this one does not cover already (at the screen's middle it
+    // would lie over another game window, which then could not be steered).
+    // With 0 it comes up where the system puts it.
     // Shows a box and waits until it is closed. When the calling thread's run
     // is stopped meanwhile, the box is closed as if OK had been pressed and
     // RunStopped is thrown, so a stop never waits on a person.
-    virtual void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
+    virtual void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                WindowHandle over = 0) = 0;
     // showMessageBox for a caller that holds `held`: unlocked as soon as the
     // box is up (or at the return, when it never came up). A box takes the
     // foreground as it comes up; under the lock that orders key chords, it
     // comes up between two chords, not in one, yet leaves them free while the
     // user takes their time to answer it.
     virtual void showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
-                                         Lock& held) = 0;
+                                         Lock& held, WindowHandle over = 0) = 0;
     // Shows a box on a thread of its own and returns once it is up, waiting
     // for that at most kWindowAnswerTimeoutMs and not beyond the calling
     // thread's stop; the box stays until the user closes it.
-    virtual void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) = 0;
+    virtual void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                     WindowHandle over = 0) = 0;
 };
 
 }  // namespace fr

@@ -665,20 +665,41 @@ void releaseHeldUntilShown() {
 
 }  // namespace
 
+Rect FakePlatform::rectUnderBox(WindowHandle over) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const FakeWindow* w = over != 0 ? find(over) : nullptr;
+    return w != nullptr ? w->windowRect : Rect{};
+}
+
+Rect FakePlatform::boxRectOver(WindowHandle over) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Rect around{0, 0, display_.width, display_.height};
+    if (const FakeWindow* w = over != 0 ? find(over) : nullptr) around = w->windowRect;
+    const auto place = [](int centre, int size, int screen) {
+        return std::clamp(centre - size / 2, 0, std::max(0, screen - size));
+    };
+    const int left = place((around.left + around.right) / 2, kFakeBoxSize.width, display_.width);
+    const int top = place((around.top + around.bottom) / 2, kFakeBoxSize.height, display_.height);
+    return Rect{left, top, left + kFakeBoxSize.width, top + kFakeBoxSize.height};
+}
+
 void FakePlatform::showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
-                                           Lock& held) {
+                                           Lock& held, WindowHandle over) {
     tHeldUntilShown = &held;
     struct Release {
         ~Release() { releaseHeldUntilShown(); }
     } atReturn;
     // Virtual: a test's desktop that answers its boxes itself sees this one too.
-    showMessageBox(text, caption, flags);
+    showMessageBox(text, caption, flags, over);
 }
 
-void FakePlatform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
+void FakePlatform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                  WindowHandle over) {
     const StopSource* run = currentRun();
     if (run != nullptr && run->stopRequested()) throw RunStopped{};
     const std::uint32_t at = tickCount();
+    const Rect overRect = rectUnderBox(over);
+    const Rect rect = boxRectOver(over);
     std::size_t index = 0;
     // Waiting for a person is no running for the shared clock; the answer or
     // the stop lets the thread run again. The box is up before the thread
@@ -687,7 +708,7 @@ void FakePlatform::showMessageBox(const std::string& text, const std::string& ca
     {
         std::lock_guard<std::mutex> lock(servicesMutex_);
         index = boxes_.size();
-        boxes_.push_back({text, caption, flags, false, at, true});
+        boxes_.push_back({text, caption, flags, false, at, true, over, overRect, rect});
         releaseHeldUntilShown();  // the box is up
         wakeCountWaiters();
         waiting.emplace();
@@ -715,11 +736,14 @@ void FakePlatform::showMessageBox(const std::string& text, const std::string& ca
     if (run != nullptr && run->stopRequested()) throw RunStopped{};
 }
 
-void FakePlatform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) {
+void FakePlatform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                       WindowHandle over) {
     const std::uint32_t at = tickCount();
+    const Rect overRect = rectUnderBox(over);
+    const Rect rect = boxRectOver(over);
     {
         std::lock_guard<std::mutex> lock(servicesMutex_);
-        boxes_.push_back({text, caption, flags, true, at, true});
+        boxes_.push_back({text, caption, flags, true, at, true, over, overRect, rect});
         boxWaiters_.push_back(nullptr);
         wakeCountWaiters();
     }

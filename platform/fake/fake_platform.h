@@ -72,7 +72,14 @@ struct FakeMessageBox {
     bool async = false;
     std::uint32_t at = 0;
     bool open = true;
+    WindowHandle over = 0;  // the window it was asked to come up over
+    Rect overRect;          // that window's rectangle then; empty for none
+    Rect rect;              // where it came up on the screen (kFakeBoxSize)
 };
+
+// The size of a box on the fake desktop: about what a box of a two-line
+// message takes.
+inline constexpr Size kFakeBoxSize{360, 150};
 
 class FakePlatform : public Platform {
 public:
@@ -155,6 +162,12 @@ public:
     std::vector<FakeMessageBox> messageBoxes() const;
     // The user closes every open box; blocked callers return. Gives how many.
     int answerMessageBoxes();
+    // Where a box asked to come up over `over` comes up: centred on that
+    // window, or on the display for 0 or a window that is gone, and moved
+    // onto the display where it would stick out.
+    Rect boxRectOver(WindowHandle over);
+    // The rectangle of the window a box comes up over; empty for none.
+    Rect rectUnderBox(WindowHandle over);
     // Blocks until at least count boxes have been shown, so a test can wait
     // for a thread that shows one (the clock's other threads go on meanwhile);
     // false when none came within timeoutMs of real time.
@@ -192,10 +205,12 @@ public:
     void playSoundLoop(std::span<const std::uint8_t> wav) override;
     void stopAllSound() override;
     void beep(int frequency, int durationMs) override;
-    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override;
-    void showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
-                                 Lock& held) override;
-    void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override;
+    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                        WindowHandle over = 0) override;
+    void showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags, Lock& held,
+                                 WindowHandle over = 0) override;
+    void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags,
+                             WindowHandle over = 0) override;
     std::thread startThread(std::function<void()> body) override;
     void joinThread(std::thread& thread) override;
 

@@ -545,6 +545,7 @@ public:
     }
     ScopedHook(const ScopedHook&) = delete;
     ScopedHook& operator=(const ScopedHook&) = delete;
+    HHOOK get() const { return hook_; }
 
 private:
     HHOOK hook_;
@@ -595,6 +596,54 @@ void armHeldUntilShown() {
     if (tShownTimer == 0) releaseHeldUntilShown();
 }
 
+// The window the calling thread's box comes up over, while the box is made.
+thread_local PerThread<HWND> tBoxOver = nullptr;
+
+// Centres the box on the window it is about, kept within that window's
+// monitor: the box has no owner (one in the game's process would disable the
+// game window), so the system would put it in the screen's middle.
+void centreBoxOver(HWND box, HWND over) {
+    RECT b{};
+    RECT o{};
+    if (!GetWindowRect(box, &b) || !GetWindowRect(over, &o)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &monitor)) screen = monitor.rcWork;
+    const auto place = [](LONG centre, LONG size, LONG low, LONG high) {
+        return std::clamp(centre - size / 2, low, std::max(low, high - size));
+    };
+    const LONG x = place((o.left + o.right) / 2, b.right - b.left, screen.left, screen.right);
+    const LONG y = place((o.top + o.bottom) / 2, b.bottom - b.top, screen.top, screen.bottom);
+    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Moves the box once it has laid itself out (its WM_INITDIALOG), before it shows.
+LRESULT CALLBACK placeBoxOnInit(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent != nullptr && sent->message == WM_INITDIALOG && isDialogClass(sent->hwnd)) {
+        if (const HWND over = std::exchange(tBoxOver, nullptr); over != nullptr && IsWindow(over))
+            centreBoxOver(sent->hwnd, over);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// For the calling thread's next box: comes up over `over` (nothing for 0).
+class BoxPlacement {
+public:
+    explicit BoxPlacement(WindowHandle over)
+        : hook_(over == 0 ? nullptr
+                          : SetWindowsHookExW(WH_CALLWNDPROCRET, placeBoxOnInit, nullptr, GetCurrentThreadId())) {
+        if (hook_.get() != nullptr) tBoxOver = toHwnd(over);
+    }
+    ~BoxPlacement() { tBoxOver = nullptr; }
+    BoxPlacement(const BoxPlacement&) = delete;
+    BoxPlacement& operator=(const BoxPlacement&) = delete;
+
+private:
+    ScopedHook hook_;
+};
+
 // What an asynchronous box's thread tells the caller waiting for it to be up.
 struct BoxUp {
     std::mutex mutex;
@@ -631,9 +680,11 @@ void Win32Platform::beep(int frequency, int durationMs) {
     Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(durationMs < 0 ? 0 : durationMs));
 }
 
-void Win32Platform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
+void Win32Platform::showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                   WindowHandle over) {
     const std::wstring wideText = win32::widenGbk(text);
     const std::wstring wideCaption = win32::widenGbk(caption);
+    const BoxPlacement placement(over);
     const StopSource* run = currentRun();
     if (run == nullptr) {
         armHeldUntilShown();
@@ -662,18 +713,20 @@ void Win32Platform::showMessageBox(const std::string& text, const std::string& c
 }
 
 void Win32Platform::showMessageBoxUnlocking(const std::string& text, const std::string& caption, std::uint32_t flags,
-                                            Lock& held) {
+                                            Lock& held, WindowHandle over) {
     tHeldUntilShown = &held;
     struct Release {
         ~Release() { releaseHeldUntilShown(); }
     } atReturn;
-    showMessageBox(text, caption, flags);
+    showMessageBox(text, caption, flags, over);
 }
 
-void Win32Platform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) {
+void Win32Platform::showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags,
+                                        WindowHandle over) {
     auto up = std::make_shared<BoxUp>();
     try {
-        std::thread([text = win32::widenGbk(text), caption = win32::widenGbk(caption), flags, up] {
+        std::thread([text = win32::widenGbk(text), caption = win32::widenGbk(caption), flags, up, over] {
+            const BoxPlacement placement(over);
             tBoxUp = up.get();
             const UINT_PTR timer = SetTimer(nullptr, 0, 0, asyncBoxShown);
             if (timer == 0) up->tell();

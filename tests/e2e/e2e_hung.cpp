@@ -410,7 +410,7 @@ void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
 // Refusals and a worker's boxes are recorded instead of waiting for a person.
 class BoxlessPlatform : public Win32Platform {
 public:
-    void showMessageBox(const std::string& text, const std::string&, std::uint32_t) override {
+    void showMessageBox(const std::string& text, const std::string&, std::uint32_t, WindowHandle) override {
         std::lock_guard<std::mutex> hold(mutex_);
         boxes_.push_back(text);
     }

@@ -337,6 +337,38 @@ TEST(FakePlatform, ABlockingBoxWaitsForItsAnswerAndAsyncBoxesDoNot) {
     EXPECT_EQ(p.answerMessageBoxes(), 0);
 }
 
+// A box about a window comes up centred on it, moved onto the display where
+// it would stick out; one about no window, or a window that is gone, in the
+// display's middle.
+TEST(FakePlatform, ABoxComesUpCentredOnItsWindowAndOnTheDisplay) {
+    FakePlatform p(Size{1920, 1080});
+    const WindowHandle middle = p.addWindow(Point{644, 304});    // window (640, 300)-(1288, 788)
+    const WindowHandle corner = p.addWindow(Point{1604, 904});   // window (1600, 900)-(2248, 1388), half off
+    const WindowHandle leftUp = p.addWindow(Point{-300, -200});  // window (-304, -204)-(344, 284)
+    const WindowHandle gone = p.addWindow(Point{4, 4});
+    p.destroyWindow(gone);
+    struct Case {
+        const char* what;
+        WindowHandle over;
+        Rect rect;  // 360 x 150
+    } cases[] = {
+        {"centred on its window", middle, {784, 469, 1144, 619}},
+        {"moved in at the right and the bottom", corner, {1560, 930, 1920, 1080}},
+        {"moved in at the left and the top", leftUp, {0, 0, 360, 150}},
+        {"about no window", 0, {780, 465, 1140, 615}},
+        {"about a window that is gone", gone, {780, 465, 1140, 615}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = p.messageBoxes().size();
+        p.showMessageBoxAsync("t", "c", 0, c.over);
+        const auto boxes = p.messageBoxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().rect, c.rect);
+        EXPECT_EQ(boxes.back().over, c.over);
+    }
+}
+
 // A worker's box never waits on a person once its run is stopped, whether the
 // stop comes while the box is open or before it is shown.
 TEST(FakePlatform, AStopClosesAWorkersBoxAndThrows) {

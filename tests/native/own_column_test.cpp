@@ -24,6 +24,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/fishing_layers.h"
 #include "sim/panel_scenario.h"
+#include "tests/support/box_over_window.h"
 #include "tests/support/within_game_time.h"
 
 namespace fr {
@@ -43,14 +44,20 @@ public:
         std::string text, caption;
         std::uint32_t flags;
         std::uint32_t at = 0;
+        WindowHandle over = 0;
+        Rect overRect;
+        Rect rect;  // where it came up
     };
     struct Read {
         std::uint32_t at;
         Rect rect;  // a capture's, or the one pixel read
     };
-    void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+    void showMessageBoxAsync(const std::string& text, const std::string& caption, std::uint32_t flags,
+                             WindowHandle over) override {
+        const Rect overRect = rectUnderBox(over);
+        const Rect rect = boxRectOver(over);
         std::lock_guard<std::mutex> hold(mutex_);
-        boxes.push_back({text, caption, flags, tickCount()});
+        boxes.push_back({text, caption, flags, tickCount(), over, overRect, rect});
     }
     bool captureScreen(const Rect& screenRect, RawPixels& out) override {
         record(screenRect);
@@ -224,6 +231,7 @@ TEST_F(ColumnFixture, ACoveredViewWarnsWithoutWaitingAndAnEmptyNameSaysNothing) 
               "\xA1\xBF\xB4\xB0\xBF\xDA\xB5\xC4\xB5\xF6\xD3\xE3\xCE\xBB\xD6\xC3\xA3\xAC\xC7\xEB\xBC\xEC\xB2\xE9"
               "\xB5\xF6\xD3\xE3\xB4\xB0\xBF\xDA\xCA\xC7\xB7\xF1\xB1\xBB\xB5\xB2\xD7\xA1\xC1\xCB\xA1\xA3");
     EXPECT_EQ(platform.boxes[0].caption, "\xCC\xE1\xCA\xBE\xA3\xBA");
+    EXPECT_TRUE(test::cameUpOver(platform.boxes[0], window));
 
     platform.boxes.clear();
     makeWindow("", {"me"}, 0);

@@ -33,6 +33,7 @@
 #include "sim/team_model.h"
 #include "sim/team_world.h"
 #include "sim/world_layers.h"
+#include "tests/support/box_over_window.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/gbk.h"
 #include "tests/support/pixels_layer.h"
@@ -55,7 +56,10 @@ public:
     struct Box {
         std::string text, caption;
         std::uint32_t flags;
-        std::uint32_t at = 0;  // the tick it came up
+        std::uint32_t at = 0;   // the tick it came up
+        WindowHandle over = 0;  // the window it was asked to come up over
+        Rect overRect;          // that window's rectangle then
+        Rect rect;              // where it came up
     };
 
     // Runs inside a box on the user-interface thread, as a hotkey that the
@@ -89,10 +93,13 @@ public:
         std::uint32_t at;
     };
 
-    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) override {
+    void showMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags,
+                        WindowHandle over) override {
+        const Rect overRect = rectUnderBox(over);
+        const Rect rect = boxRectOver(over);
         {
             std::lock_guard<std::mutex> hold(mutex_);
-            boxes_.push_back(Box{text, caption, flags, tickCount()});
+            boxes_.push_back(Box{text, caption, flags, tickCount(), over, overRect, rect});
         }
         if (whileBoxShows) std::exchange(whileBoxShows, nullptr)();
     }
@@ -468,6 +475,7 @@ TEST_F(StartStop, EachRefusalReleasesItsWindowShowsWhyAndStartsNothing) {
         EXPECT_EQ(boxes[0].text, gbk("错误游戏角色【乙" + c.ending));
         EXPECT_EQ(boxes[0].caption, gbk("信息："));
         EXPECT_EQ(boxes[0].flags, 0x2000u | 0x10000u) << "task-modal, brought to the foreground";
+        EXPECT_TRUE(test::cameUpOver(boxes[0], bad));
         EXPECT_TRUE(p.isWindowEnabled(bad));
         EXPECT_TRUE(p.isTopmost(bad)) << "topmost until the stop";
         EXPECT_EQ(p.dcsGot(bad), p.dcsReleased(bad)) << "its DC given back";
@@ -505,6 +513,7 @@ TEST_F(StartStop, TheSizeCheckAllowsAtMost640By480AndTouchesNothingItRefuses) {
         ASSERT_EQ(platform.boxes().size(), before + 1);
         const std::string text = platform.boxes().back().text;
         EXPECT_EQ(text == sizeText, c.refusedForSize) << text;
+        EXPECT_TRUE(test::cameUpOver(platform.boxes().back(), w));
         if (c.refusedForSize) {
             EXPECT_EQ(platform.dcsGot(w), 0) << "not touched";
             EXPECT_FALSE(platform.isTopmost(w));
@@ -808,6 +817,7 @@ TEST_F(StartStop, AWindowOnTheSellingMapSellsAndOneOnNoStartMapSaysSoThenBothGiv
     EXPECT_EQ(boxes[0].text, gbk("钓鱼启动地点（长寿村 傲来国）\r\n卖鱼启动地点（长安城）"));
     EXPECT_EQ(boxes[0].caption, gbk("信息："));
     EXPECT_EQ(boxes[0].flags, 0x2000u);
+    EXPECT_TRUE(test::cameUpOver(boxes[0], lost));
 }
 
 TEST_F(StartStop, ASecondStartLeavesDrivenWindowsOutAndASlotPostedLateStaysWithItsNewWorker) {

@@ -36,6 +36,7 @@
 #include "sim/sim_texts.h"
 #include "sim/team_model.h"
 #include "sim/team_world.h"
+#include "tests/support/box_over_window.h"
 #include "tests/support/gbk.h"
 
 namespace fr {
@@ -507,6 +508,11 @@ TEST(TeamSession, MembersWhoseLeaderLeftStopWithTheirMessageAndGiveTheirWindowsB
             const std::string want = testing::gbk("队长已脱离队伍，【") + s.windows[static_cast<std::size_t>(k)].name +
                                      testing::gbk("】窗口已停止钓鱼。");
             EXPECT_EQ(std::count(texts.begin(), texts.end(), want), 1) << k;
+            // Over its own window, tiled beside the others that fish on.
+            for (const FakeMessageBox& box : s.platform.messageBoxes()) {
+                if (box.text != want) continue;
+                EXPECT_TRUE(test::cameUpOver(box, s.windows[static_cast<std::size_t>(k)].window));
+            }
         }
         EXPECT_FALSE(s.ended[2] || s.ended[3]) << "the workers wait for their boxes";
 

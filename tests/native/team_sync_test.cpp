@@ -18,6 +18,7 @@
 #include "sim/recognition_layers.h"
 #include "sim/world_layers.h"
 #include "tests/support/bounded_worker.h"
+#include "tests/support/box_over_window.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/pixels_layer.h"
 
@@ -223,6 +224,7 @@ TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
     EXPECT_EQ(box.text, "\xB6\xD3\xB3\xA4\xD2\xD1\xCD\xD1\xC0\xEB\xB6\xD3\xCE\xE9\xA3\xAC\xA1\xBE" + name +
                             "\xA1\xBF\xB4\xB0\xBF\xDA\xD2\xD1\xCD\xA3\xD6\xB9\xB5\xF6\xD3\xE3\xA1\xA3");
     EXPECT_EQ(box.caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
+    EXPECT_TRUE(test::cameUpOver(box, window));
     EXPECT_EQ(result.load(), -1) << "the worker waits for the box";
     platform.answerMessageBoxes();
     while (result.load() == -1) platform.sleep(100);

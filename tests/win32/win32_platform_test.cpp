@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -782,6 +783,93 @@ TEST(Win32Platform, ABoxShownUnderALockUnlocksItOnceUpAndTheAsyncCallReturnsOnce
     PostMessageW(asyncBox, WM_COMMAND, IDOK, 0);
     for (int i = 0; i < 100 && IsWindow(asyncBox); ++i) Sleep(20);
     EXPECT_FALSE(IsWindow(asyncBox));
+}
+
+// A box about a game window comes up centred on that window, moved onto the
+// screen where it would stick out, owned by nobody (an owner in the game's
+// process would be disabled while the box is up): blocking, unlocking or
+// asynchronous alike.
+TEST(Win32Platform, ABoxAboutAWindowComesUpCentredOnItAndOwnedByNobody) {
+    Win32Platform p;
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    enum class How { Blocking, Unlocking, Async };
+    struct Case {
+        const char* what;
+        How how;
+        POINT at;     // the window's top-left; it is 648 x 488
+        bool inside;  // the box fits within the window where it stands
+    } cases[] = {
+        {"blocking, in the screen", How::Blocking, {400, 300}, true},
+        {"unlocking, in the screen", How::Unlocking, {1200, 100}, true},
+        {"asynchronous, in the screen", How::Async, {700, 600}, true},
+        {"asynchronous, half off the right and the bottom", How::Async, {work.right - 200, work.bottom - 150}, false},
+        {"blocking, half off the left and the top", How::Blocking, {work.left - 450, work.top - 340}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND target = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"box target", WS_POPUP | WS_VISIBLE, c.at.x,
+                                            c.at.y, 648, 488, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(target, nullptr);
+        const WindowHandle over = reinterpret_cast<WindowHandle>(target);
+        const std::wstring caption = L"over box " + std::to_wstring(++n);
+        const std::string text = gbkOf(L"无法识别角色的钓鱼位置，请检查钓鱼窗口是否被挡住了。");
+        Lock held;
+        std::future<void> shown;
+        if (c.how == How::Async) {
+            p.showMessageBoxAsync(text, gbkOf(caption), MB_TASKMODAL, over);
+        } else {
+            shown = std::async(std::launch::async, [&] {
+                if (c.how == How::Blocking) {
+                    p.showMessageBox(text, gbkOf(caption), MB_TASKMODAL, over);
+                } else {
+                    held.lock();
+                    p.showMessageBoxUnlocking(text, gbkOf(caption), MB_TASKMODAL, held, over);
+                }
+            });
+        }
+        const HWND box = findBox(caption, 5000);
+        ASSERT_NE(box, nullptr);
+        Sleep(100);
+        RECT b{};
+        RECT w{};
+        GetWindowRect(box, &b);
+        GetWindowRect(target, &w);
+        const LONG bw = b.right - b.left;
+        const LONG bh = b.bottom - b.top;
+        EXPECT_TRUE(b.left >= work.left && b.top >= work.top && b.right <= work.right && b.bottom <= work.bottom)
+            << "on the screen";
+        if (c.inside) {
+            EXPECT_LE(std::abs((b.left + b.right) - (w.left + w.right)), 2) << "centred across";
+            EXPECT_LE(std::abs((b.top + b.bottom) - (w.top + w.bottom)), 2) << "centred down";
+            EXPECT_TRUE(b.left >= w.left && b.top >= w.top && b.right <= w.right && b.bottom <= w.bottom)
+                << "within its window";
+        } else {
+            // As near the window's middle as the screen lets it be.
+            const LONG wantLeft = std::clamp((w.left + w.right) / 2 - bw / 2, work.left, work.right - bw);
+            const LONG wantTop = std::clamp((w.top + w.bottom) / 2 - bh / 2, work.top, work.bottom - bh);
+            EXPECT_LE(std::abs(b.left - wantLeft), 1);
+            EXPECT_LE(std::abs(b.top - wantTop), 1);
+        }
+        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(target)) << "the window the box is about stays enabled";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        if (shown.valid()) {
+            ASSERT_EQ(shown.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+            shown.get();
+        }
+        for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+        DestroyWindow(target);
+    }
+    // A box about no window stays where the system puts it: on the screen.
+    p.showMessageBoxAsync("plain", "plain box", MB_TASKMODAL);
+    const HWND plain = findBox(L"plain box", 5000);
+    ASSERT_NE(plain, nullptr);
+    RECT b{};
+    GetWindowRect(plain, &b);
+    EXPECT_TRUE(b.left >= work.left && b.right <= work.right && b.top >= work.top && b.bottom <= work.bottom);
+    PostMessageW(plain, WM_COMMAND, IDOK, 0);
 }
 
 // Without a run the box waits for the user; the asynchronous one returns at
