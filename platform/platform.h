@@ -139,7 +139,9 @@ public:
     virtual std::vector<WindowHandle> threadWindows(std::uint32_t threadId) = 0;
 
     // show false hides the window (SW_HIDE); true shows it in its normal size
-    // (SW_SHOWNORMAL, which also restores a minimised window).
+    // (restoring a minimised window) and, made within the bound, activates it
+    // at the caller's call, as SW_SHOWNORMAL does. A show left in a hung
+    // thread's line is made when the thread answers and activates nothing.
     virtual void showWindow(WindowHandle window, bool show) = 0;
     // Moves the window into or out of the topmost band, keeping its place and
     // size. Made within the bound, either way the window is then activated and
@@ -176,7 +178,8 @@ public:
     // returns at once while the thread counts as hung. Such a line stays
     // short: a move replaces a move to the same window right before it, a full
     // line takes no more moves or button downs, and an up is left out only
-    // right behind an up of the same button, so no button is left held. A
+    // when the last message of its button in the line is an up already, so no
+    // button is left held (window calls in the line are never left out). A
     // message that gave false may still be handled later, in its order; the
     // caller never sends a button message again because of false. A stop of
     // the caller's run may end the wait early, and it never throws: a held

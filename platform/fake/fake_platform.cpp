@@ -425,10 +425,12 @@ std::vector<WindowHandle> FakePlatform::threadWindows(std::uint32_t threadId) {
 }
 
 void FakePlatform::showWindow(WindowHandle window, bool show) {
-    actThroughThread(window, [show](FakeWindow& w) {
+    const bool madeNow = actThroughThread(window, [show](FakeWindow& w) {
         w.visible = show;
         if (show) w.minimised = false;
     });
+    // A show activates the window only when made at once, as a band change does.
+    if (show && madeNow) FakePlatform::setForegroundWindow(window);
 }
 
 void FakePlatform::setTopmost(WindowHandle window, bool topmost) {

@@ -69,6 +69,15 @@ bool callOnWindowThread(HWND window, std::function<void()> call) {
     }
     return windowThreadCalls().call(thread, std::move(call));
 }
+
+// After a window call made within its bound, activates the window at the
+// caller's call and waits for the switch within what is left of the bound
+// (under wine the window's own thread makes it when it gets to it), so it
+// lands before the caller gives up the lock that orders its input.
+void activateWithin(HWND w, std::chrono::steady_clock::time_point until) {
+    SetForegroundWindow(w);
+    win32::waitHandlingSentMessagesUntil([w] { return GetForegroundWindow() == w; }, until);
+}
 }  // namespace
 
 // A window DC kept across a move of another process's window keeps its old
@@ -332,7 +341,16 @@ std::vector<WindowHandle> Win32Platform::threadWindows(std::uint32_t threadId) {
 
 void Win32Platform::showWindow(WindowHandle window, bool show) {
     const HWND w = toHwnd(window);
-    callOnWindowThread(w, [w, show] { ShowWindow(w, show ? SW_SHOWNORMAL : SW_HIDE); });
+    if (!show) {
+        callOnWindowThread(w, [w] { ShowWindow(w, SW_HIDE); });
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowAnswerTimeoutMs);
+    // Shown as SW_SHOWNORMAL shows it, without its activation: left in a hung
+    // thread's line the show is made whenever the thread answers, maybe inside
+    // another window's key chord, whose keys the window would then take.
+    const bool made = callOnWindowThread(w, [w] { ShowWindow(w, SW_SHOWNOACTIVATE); });
+    if (made && IsWindow(w)) activateWithin(w, until);
 }
 
 void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
@@ -341,15 +359,11 @@ void Win32Platform::setTopmost(WindowHandle window, bool topmost) {
     // The band change itself never activates: left in a hung thread's line it
     // is made whenever the thread answers, maybe inside another window's key
     // chord. Made within the bound, the caller activates the window itself,
-    // under whatever lock orders its input, and waits for the switch (under
-    // wine the window's own thread makes it when it gets to it) within what
-    // is left of the call's bound, so it lands before the lock is given up.
+    // under whatever lock orders its input.
     const bool made = callOnWindowThread(w, [w, topmost] {
         SetWindowPos(w, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     });
-    if (!made || !IsWindow(w)) return;
-    SetForegroundWindow(w);
-    win32::waitHandlingSentMessagesUntil([w] { return GetForegroundWindow() == w; }, until);
+    if (made && IsWindow(w)) activateWithin(w, until);
 }
 
 bool Win32Platform::isTopmost(WindowHandle window) {

@@ -433,10 +433,25 @@ public:
 };
 
 // The start and the stop with the window hung throughout: each takes at most
-// one bound longer than with the window answering, and once it answers the
-// window is as the stop leaves it.
+// one bound longer than with the window answering, and once it answers and
+// what the stop left in its line has been made, the window is as the stop
+// leaves it, and the chat window the stop showed has taken no foreground (the
+// user may be typing elsewhere by then, or a new start's workers).
 void startAndStopWithTheWindowHung(HWND game, HWND chat) {
     std::printf("--- the start and the stop with the window hung\n");
+    const DWORD thread = GetWindowThreadProcessId(game, nullptr);
+    const HWND own = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"e2e own", WS_POPUP | WS_VISIBLE, 1500, 900, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+    const auto releasedOnceAnswered = [&](const std::string& what) {
+        check(foregroundSettlesOn(own, 5000), what + ": the foreground on another window while it hangs");
+        check(answersAgain(game, 20000) && test::lineServed(thread, 10000),
+              what + ": the window answers again and its line is served");
+        Sleep(300);
+        pump();
+        check(IsWindowEnabled(game) && !topmost(game), what + ": enabled and not topmost once it answers");
+        check(IsWindowVisible(chat) != FALSE, what + ": its chat window shown once it answers");
+        check(GetForegroundWindow() == own, what + ": the foreground stays where it was once the line is made");
+    };
     BoxlessPlatform p;
     AutomationState state;
     Win32DrawPanel drawPanel;
@@ -468,10 +483,7 @@ void startAndStopWithTheWindowHung(HWND game, HWND chat) {
     const DWORD stopHung = timed([&] { stopAutomation(services); });
     check(stopHung <= stopAnswering + bound + 500,
           "the stop waits at most one bound for the hung window: " + std::to_string(stopHung) + " ms");
-    check(answersAgain(game, 20000), "the window answers again");
-    Sleep(300);
-    check(IsWindowEnabled(game) && !topmost(game), "enabled and not topmost once it answers");
-    check(IsWindowVisible(chat) != FALSE, "its chat window shown once it answers");
+    releasedOnceAnswered("hung throughout");
 
     // Hung while driven: the stop may also wait for a mouse message that the
     // worker sent just before (its own bound, which no stop cuts short).
@@ -487,10 +499,9 @@ void startAndStopWithTheWindowHung(HWND game, HWND chat) {
     check(stopDriven <= stopAnswering + 2 * bound + 500,
           "the stop of a window that hung while driven: " + std::to_string(stopDriven) + " ms");
     check(topmost(game), "still topmost until it answers");
-    check(answersAgain(game, 20000), "the window answers again");
-    Sleep(300);
-    check(IsWindowEnabled(game) && !topmost(game), "enabled and not topmost once it answers");
-    check(IsWindowVisible(chat) != FALSE, "its chat window shown once it answers");
+    releasedOnceAnswered("hung while driven");
+    DestroyWindow(own);
+    pump();
 }
 
 }  // namespace
