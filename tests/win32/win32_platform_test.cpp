@@ -479,7 +479,9 @@ TEST(Win32Platform, WindowOperationsWaitForAHungWindowOnceAndNoLongerThanTheBoun
 // event handle; in its line a move replaces a move right before it, the line
 // holds at most 16 messages, and what waits is handled in order once the
 // thread answers: every up that follows a down of its button in the line,
-// and no up right behind another up of the same button.
+// and no up right behind another up of the same button. A window call is
+// never dropped: behind a full line it is still made once the thread answers
+// (a stop's release, left out, would leave the window disabled and topmost).
 TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLine) {
     Win32Platform p;
     using Handled = ThreadWindows::Handled;
@@ -503,6 +505,7 @@ TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLin
         const char* what;
         std::vector<Handled> sent;
         std::vector<Handled> handled;
+        bool thenDisable = false;  // window 1 disabled after the messages
     } cases[] = {
         {"a move replaces the move right before it", {move(1), move(2), move(3)}, {move(3)}},
         {"moves keep their places between buttons",
@@ -519,6 +522,9 @@ TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLin
          plus(sevenClicks,
               {move(1), button(kRightDown), button(kDown), button(kUp), move(2), button(kDown), button(kRightUp)}),
          plus(sevenClicks, {move(1), button(kRightDown), button(kRightUp)})},
+        {"a full line still takes a window call, made once the thread answers",
+         plus(sevenClicks, {move(1), move(2, 1), button(kDown), move(3)}), plus(sevenClicks, {move(1), move(2, 1)}),
+         true},
     };
     for (const Case& c : cases) {
         ThreadWindows windows(2);
@@ -532,10 +538,11 @@ TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLin
                                             static_cast<std::uint32_t>(m.lParam)))
                 << c.what;
         }
+        if (c.thenDisable) p.enableWindow(windows.handle(1), false);
         EXPECT_LT(GetTickCount() - t0, 100u) << c.what << ": the messages went on at once";
         EXPECT_EQ(win32::WindowThreadCalls::liveEvents(), 0u) << c.what << ": no caller waits";
-        EXPECT_EQ(win32::WindowThreadCalls::shared().inLine(thread), c.handled.size() + 1)
-            << c.what << ": the messages and the call being made";
+        EXPECT_EQ(win32::WindowThreadCalls::shared().inLine(thread), c.handled.size() + (c.thenDisable ? 2 : 1))
+            << c.what << ": the messages and the calls";
         windows.letGo();
         ASSERT_TRUE(test::lineServed(thread, 5000)) << c.what;
         std::vector<Handled> mouse;
@@ -543,6 +550,8 @@ TEST(Win32Platform, MouseMessagesToAHungThreadKeepTheirButtonsInOrderInAShortLin
             if (h.message != WM_ENABLE) mouse.push_back(h);
         EXPECT_EQ(mouse, c.handled) << c.what;
         EXPECT_FALSE(IsWindowEnabled(reinterpret_cast<HWND>(windows.handle(0)))) << c.what << ": the call made";
+        EXPECT_EQ(IsWindowEnabled(reinterpret_cast<HWND>(windows.handle(1))) == FALSE, c.thenDisable)
+            << c.what << ": the call behind the messages made";
     }
 }
 
