@@ -216,10 +216,11 @@ public:
     // Message boxes without owner window; texts are GBK, flags MessageBox
     // style flags (MB_TASKMODAL is the caller's to add). A box about one game
     // window names it as `over`: the box comes up centred on that window,
-    // moved onto the display where it would stick out, so it covers no other
-    // window that this one does not cover already (at the screen's middle it
-    // would lie over another game window, which then could not be steered).
-    // With 0 it comes up where the system puts it.
+    // moved onto the display where it would stick out, and in its band (over
+    // a topmost window, topmost), so it covers no other window that this one
+    // does not cover already (at the screen's middle it would lie over another
+    // game window, which then could not be steered). With 0 it comes up where
+    // the system puts it.
     // Shows a box and waits until it is closed. When the calling thread's run
     // is stopped meanwhile, the box is closed as if OK had been pressed and
     // RunStopped is thrown, so a stop never waits on a person.

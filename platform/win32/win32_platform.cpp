@@ -615,7 +615,9 @@ thread_local PerThread<HWND> tBoxOver = nullptr;
 
 // Centres the box on the window it is about, kept within that window's
 // monitor: the box has no owner (one in the game's process would disable the
-// game window), so the system would put it in the screen's middle.
+// game window), so the system would put it in the screen's middle. Over a
+// window in the topmost band (one the start placed) the box joins that band,
+// or it would come up behind the very window it is about.
 void centreBoxOver(HWND box, HWND over) {
     RECT b{};
     RECT o{};
@@ -629,7 +631,9 @@ void centreBoxOver(HWND box, HWND over) {
     };
     const LONG x = place((o.left + o.right) / 2, b.right - b.left, screen.left, screen.right);
     const LONG y = place((o.top + o.bottom) / 2, b.bottom - b.top, screen.top, screen.bottom);
-    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool topmost = (GetWindowLongPtrW(over, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(box, topmost ? HWND_TOPMOST : nullptr, x, y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE | (topmost ? 0 : SWP_NOZORDER));
 }
 
 // Moves the box once it has laid itself out (its WM_INITDIALOG), before it shows.

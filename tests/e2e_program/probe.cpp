@@ -23,6 +23,7 @@
 //   box-answer ok|cancel     answers the program's message box
 //   boxes                    how many message boxes the program shows
 //   box-texts                the texts of the program's message boxes, one a line
+//   box-rect                 the screen rectangle of the program's message box
 //   games                    one line per game window: handle, enabled, topmost,
 //                            left top right bottom, chat window shown, title
 //   answers [MS]             1 when the main window's thread answers in time
@@ -30,11 +31,14 @@
 //                            user's click on it does; 1 when it is within a second
 //   foreground-hotkey        the same for the open hotkey window
 //   close                    asks the main window to close (the close box)
+//   main-move X Y            moves the main window's top-left to (X, Y), as a
+//                            user drags it out of the way
 //   wait-gone [MS]           1 when the main window is gone in time
 //   keys                     whether Alt and the left button are held: 2 numbers
-//   game-window NAME W H MS  shows a game window of its own with a client area
-//                            of W x H for MS milliseconds (a client of a size
-//                            the program must refuse)
+//   game-window NAME W H MS [X Y]  shows a game window of its own with a
+//                            client area of W x H for MS milliseconds (a client
+//                            of a size the program must refuse), its top-left at
+//                            (X, Y) (700, 300 unless given)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -172,7 +176,7 @@ LRESULT CALLBACK plainProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) n
     return DefWindowProcW(w, message, wParam, lParam);
 }
 
-int showGameWindow(const std::wstring& name, int width, int height, int ms) {
+int showGameWindow(const std::wstring& name, int width, int height, int ms, POINT at) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
     c.lpfnWndProc = plainProc;
@@ -184,8 +188,8 @@ int showGameWindow(const std::wstring& name, int width, int height, int ms) {
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, style, FALSE, 0);
     const std::wstring title = L"梦幻西游ONLINE - 一区 - " + name + L"[1900]";
-    HWND w = CreateWindowExW(0, kGameClass, title.c_str(), style, 700, 300, r.right - r.left, r.bottom - r.top, nullptr,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND w = CreateWindowExW(0, kGameClass, title.c_str(), style, at.x, at.y, r.right - r.left, r.bottom - r.top,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (w == nullptr) return 1;
     ShowWindow(w, SW_SHOWNOACTIVATE);
     SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
@@ -226,7 +230,8 @@ int run(int argc, wchar_t** argv) {
         return 0;
     }
     if (cmd == L"game-window" && argc > 5)
-        return showGameWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+        return showGameWindow(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
+                              POINT{intArg(argc, argv, 6, 700), intArg(argc, argv, 7, 300)});
     if (cmd == L"wait-gone") {
         const int ms = intArg(argc, argv, 2, 10000);
         for (int waited = 0; mainWindow() != nullptr; waited += 50) {
@@ -330,6 +335,12 @@ int run(int argc, wchar_t** argv) {
         PostMessageW(boxes.front(), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
         return 0;
     }
+    if (cmd == L"box-rect") {
+        const std::vector<HWND> boxes = boxesOf(pid);
+        if (boxes.empty()) return 1;
+        printScreenRect(boxes.front());
+        return 0;
+    }
     if (cmd == L"box-texts") {
         for (HWND box : boxesOf(pid)) std::printf("%s\n", oneLine(utf8(boxText(box))).c_str());
         return 0;
@@ -363,6 +374,12 @@ int run(int argc, wchar_t** argv) {
             SetForegroundWindow(target);
             Sleep(50);
         }
+    }
+    if (cmd == L"main-move" && argc > 3) {
+        return SetWindowPos(main, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
     }
     if (cmd == L"close") {
         PostMessageW(main, WM_CLOSE, 0, 0);

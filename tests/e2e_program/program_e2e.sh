@@ -6,7 +6,7 @@
 # display and server; the prefix comes from ctest), since it changes the
 # prefix's sound settings and the hotkeys are global.
 #   program_e2e.sh CASE FENNRAKE_EXE GAMESIM_EXE PROBE_EXE
-# CASE: refusals | exit | fishing | selling | hotkeys
+# CASE: refusals | exit | fishing | refused | selling | hotkeys
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "${FR_PROGRAM_SESSION:-}" != 1 ]; then
@@ -110,11 +110,12 @@ control() { echo "$1" >>"$run/control.txt"; }
 # The journal's fishing events of the lines 1..N (all when N is not given).
 journal_upto() { head -n "${1:-999999999}" "$run/journal.txt"; }
 
-# Judges the rounds of the journal's first N lines, window by window: enough
-# rounds started, none of their expectations missed, no fish escaped.
+# Judges the rounds of the journal's first N lines (from line FROM on, the
+# first unless given), window by window: enough rounds started, none of their
+# expectations missed, no fish escaped, in WINDOWS windows (six unless given).
 judge_rounds() {
-  local n="$1" min_rounds="$2"
-  journal_upto "$n" | awk -v min="$min_rounds" '
+  local n="$1" min_rounds="$2" from="${3:-1}" windows="${4:-6}"
+  journal_upto "$n" | tail -n +"$from" | awk -v min="$min_rounds" -v want="$windows" '
     /^hwnd=[0-9]+ fishing / {
       w = $1; windows[w] = 1
       if ($0 ~ / round over/) over[w]++
@@ -135,7 +136,7 @@ judge_rounds() {
       printf "all windows: %d rounds, %d answers in time, %d missed (%.2f%% in time and right)\n",
              total, totalAnswered, totalMissed,
              (totalAnswered + totalMissed > 0 ? 100 * totalAnswered / (totalAnswered + totalMissed) : 0)
-      exit bad || count != 6
+      exit bad || count != want
     }'
 }
 
@@ -275,6 +276,65 @@ case_fishing() {
     [ "$last_stop_ms" -gt "$worst" ] && worst="$last_stop_ms"
   done
   echo "measured: $stops stops at random moments, the slowest returned $worst ms after the stop hotkey arrived"
+}
+
+# --- A window refused while the others fish -------------------------------------------
+
+# True when at least N game windows are driven: disabled and topmost.
+driven_at_least() { [ "$(games | awk '$2 == 0 && $3 == 1' | wc -l)" -ge "$1" ]; }
+
+# Six windows fish; a seventh, a pixel too wide and kept by the user beside
+# the tiles, is chosen too and F11 pressed again. Its refusal box comes up over
+# it, not in the screen's middle where it would lie over the fishing windows
+# tiled there, and while the box stays unanswered for a minute every one of
+# the six catches its rounds, none missed.
+case_refused() {
+  local seconds="${FR_REFUSED_SECONDS:-60}"
+  new_run_dir refused
+  settings_file "[钓鱼]" "报警=0" "闪光鱼=0" "NPC=0" "模拟=0" "异常=假" "超快拉竿=假"
+  start_gamesim journal.txt --scenario fishing --teams 3,3 --maps 9,5 --state panel --seed 5 --lifetime-ms 900000
+  (exec bash "$root/scripts/wine-run.sh" "$probe_exe" game-window 钱九 641 480 900000 1940 120) &
+  sim_pids+=("$!")
+  wait_for_games 7 || fail "the game windows did not come up"
+  start_fennrake || { fail "fennrake.exe did not come up"; return; }
+  # Out of the tiles' way, where the user can still reach it once six windows are placed.
+  probe main-move 1950 700 || fail "the main window was not moved"
+  choose_slots 1=张三 2=李四 3=王五 6=赵六 7=孙七 8=周八 || { fail "slots not chosen"; return; }
+  wait_until 30000 driven_at_least 6 || { fail "the workers did not take their windows"; games >&2; }
+  beeps_reach 6 || fail "six starts beeped $(beeps) times"
+  wait_until 120000 all_fishing 6 || { fail "not every window fishes 120 s after F11"; return; }
+
+  choose_slots --no-start 4=钱九 || { fail "slot 4 not chosen"; return; }
+  local hotkeys_before
+  hotkeys_before="$(grep -c ':Call window proc .*msg=WM_HOTKEY,wp=00000001' "$run/trace.txt" || true)"
+  wait_until 3000 no_alt_held || true
+  press F11
+  local got
+  got="$(probe box 10000)" || { fail "no refusal box after F11"; return; }
+  [ "$got" = "信息："$'\n'"游戏窗口必须为经典版默认大小640*480，请调整好再启动。" ] || fail "the box shows '$got'"
+  [ "$(grep -c ':Call window proc .*msg=WM_HOTKEY,wp=00000001' "$run/trace.txt")" -gt "$hotkeys_before" ] ||
+    fail "the box came without the start hotkey"
+  local box window
+  box="$(probe box-rect)"
+  window="$(game_line 钱九 | awk '{ print $4, $5, $6, $7 }')"
+  echo "the box at ($box), its window at ($window)"
+  check "the box lies within its own window" awk -v b="$box" -v w="$window" 'BEGIN {
+    split(b, x, " "); split(w, y, " ")
+    exit !(x[1] >= y[1] && x[2] >= y[2] && x[3] <= y[3] && x[4] <= y[4]) }'
+  check "the refused window is not touched" window_untouched 钱九
+  [ "$(beeps)" = 6 ] || fail "the refused start beeped $(($(beeps) - 6)) times"
+
+  local from to
+  from="$(wc -l <"$run/journal.txt")"
+  sleep "$seconds"
+  to="$(wc -l <"$run/journal.txt")"
+  # About eight rounds a window-minute; a third of that at least.
+  judge_rounds "$to" $((seconds * 8 / 60 / 3)) "$from" 6 || fail "rounds missed while the box was up"
+  check "the box is still up" [ "$(probe boxes)" = 1 ]
+  probe box-answer ok
+  wait_until 5000 bash -c '[ "$(bash "$0" "$1" boxes | tr -d "\r")" = 0 ]' "$root/scripts/wine-run.sh" "$probe_exe" ||
+    fail "the box stays"
+  stop_and_check
 }
 
 # --- The hotkeys while the hotkey window is open ---------------------------------------

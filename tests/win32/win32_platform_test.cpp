@@ -795,9 +795,10 @@ TEST(Win32Platform, ABoxShownUnderALockUnlocksItOnceUpAndTheAsyncCallReturnsOnce
 }
 
 // A box about a game window comes up centred on that window, moved onto the
-// screen where it would stick out, owned by nobody (an owner in the game's
-// process would be disabled while the box is up): blocking, unlocking or
-// asynchronous alike.
+// screen where it would stick out, in that window's band (a box behind a
+// topmost window it is about would not be seen), owned by nobody (an owner in
+// the game's process would be disabled while the box is up): blocking,
+// unlocking or asynchronous alike.
 TEST(Win32Platform, ABoxAboutAWindowComesUpCentredOnItAndOwnedByNobody) {
     Win32Platform p;
     RECT work{};
@@ -806,20 +807,27 @@ TEST(Win32Platform, ABoxAboutAWindowComesUpCentredOnItAndOwnedByNobody) {
     struct Case {
         const char* what;
         How how;
-        POINT at;     // the window's top-left; it is 648 x 488
-        bool inside;  // the box fits within the window where it stands
+        POINT at;      // the window's top-left; it is 648 x 488
+        bool inside;   // the box fits within the window where it stands
+        bool topmost;  // the window is in the topmost band
     } cases[] = {
-        {"blocking, in the screen", How::Blocking, {400, 300}, true},
-        {"unlocking, in the screen", How::Unlocking, {1200, 100}, true},
-        {"asynchronous, in the screen", How::Async, {700, 600}, true},
-        {"asynchronous, half off the right and the bottom", How::Async, {work.right - 200, work.bottom - 150}, false},
-        {"blocking, half off the left and the top", How::Blocking, {work.left - 450, work.top - 340}, false},
+        {"blocking, in the screen", How::Blocking, {400, 300}, true, true},
+        {"unlocking, in the screen", How::Unlocking, {1200, 100}, true, true},
+        {"asynchronous, in the screen", How::Async, {700, 600}, true, true},
+        {"asynchronous, not topmost", How::Async, {300, 200}, true, false},
+        {"asynchronous, half off the right and the bottom",
+         How::Async,
+         {work.right - 200, work.bottom - 150},
+         false,
+         true},
+        {"blocking, half off the left and the top", How::Blocking, {work.left - 450, work.top - 340}, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HWND target = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"box target", WS_POPUP | WS_VISIBLE, c.at.x,
-                                            c.at.y, 648, 488, nullptr, nullptr, nullptr, nullptr);
+        const HWND target =
+            CreateWindowExW(WS_EX_TOOLWINDOW | (c.topmost ? WS_EX_TOPMOST : 0), L"STATIC", L"box target",
+                            WS_POPUP | WS_VISIBLE, c.at.x, c.at.y, 648, 488, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(target, nullptr);
         const WindowHandle over = reinterpret_cast<WindowHandle>(target);
         const std::wstring caption = L"over box " + std::to_wstring(++n);
@@ -861,6 +869,7 @@ TEST(Win32Platform, ABoxAboutAWindowComesUpCentredOnItAndOwnedByNobody) {
             EXPECT_LE(std::abs(b.left - wantLeft), 1);
             EXPECT_LE(std::abs(b.top - wantTop), 1);
         }
+        EXPECT_EQ((GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, c.topmost) << "in its window's band";
         EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
         EXPECT_TRUE(IsWindowEnabled(target)) << "the window the box is about stays enabled";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
