@@ -22,6 +22,7 @@
 #include "sim/fake_game_host.h"
 #include "sim/selling_layers.h"
 #include "tests/support/journal_waits.h"
+#include "tests/support/key_chords.h"
 #include "tests/support/refusing_platform.h"
 #include "tests/support/within_game_time.h"
 
@@ -492,13 +493,24 @@ TEST(SellingRun, EveryClickLandsInTheGamesBoxWithTheCursorAtItsCorner) {
 }
 
 // A stop at any step unwinds the run at once: no more fake time passes, and
-// no key or button is left held.
+// no key or button is left held. A step the run never reaches fails its row
+// after ten minutes of game time.
 TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
-    enum class At { WalkClick, AltDown, WindowOpened, FirstSale };
-    for (At at : {At::WalkClick, At::AltDown, At::WindowOpened, At::FirstSale}) {
-        SCOPED_TRACE(static_cast<int>(at));
+    struct Case {
+        const char* step;
+        enum class At { WalkClick, AltDown, WindowOpened, FirstSale } at;
+    };
+    using At = Case::At;
+    const Case cases[] = {
+        {"the click on the overlay", At::WalkClick},
+        {"Alt down", At::AltDown},
+        {"the buyer's window opened", At::WindowOpened},
+        {"the first sale", At::FirstSale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
         SellingWorld w(sceneAt({430, 150}, {0, 0, 5, 9}));
-        StopSource run;
+        StopSource run;  // the run the selling is bound to
         std::optional<std::uint32_t> stoppedAt;
         auto stopOnce = [&] {
             if (stoppedAt) return;
@@ -510,7 +522,7 @@ TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
                 if (line.rfind(prefix, 0) == 0) stopOnce();
             };
         };
-        switch (at) {
+        switch (c.at) {
             case At::WalkClick:
                 w.layers.overlay->setEventSink(stopOn("click map point"));
                 break;
@@ -526,11 +538,13 @@ TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
                 w.layers.panel->setEventSink(stopOn("sold"));
                 break;
         }
-        {
-            RunBinding bind(run);
-            EXPECT_THROW(w.sell(), RunStopped);
-        }
-        ASSERT_TRUE(stoppedAt.has_value());
+        const bool endedByItself = test::finishesWithin(w.platform, 600000, [&] {
+            run = *currentRun();
+            w.sell();
+        });
+        w.host.game(w.window).setJournalSink(nullptr);
+        EXPECT_FALSE(endedByItself) << "the run ended without reaching the step";
+        ASSERT_TRUE(stoppedAt.has_value()) << "the step never came: still selling after ten minutes of game time";
         EXPECT_EQ(w.platform.tickCount(), *stoppedAt);
         const auto journal = w.host.game(w.window).journal();
         for (int vk : {kVkAlt, kVkH, kVkTab}) {
@@ -543,51 +557,88 @@ TEST(SellingRun, AStopUnwindsTheRunAtOnceLeavingNothingHeld) {
         }
         EXPECT_EQ(w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonDown).size(),
                   w.entries(sim::JournalEntry::Kind::Mouse, kWmLButtonUp).size());
-        w.host.game(w.window).setJournalSink(nullptr);
     }
 }
 
-// Two windows sell at once on worker threads of one run: the keys of one
-// never fall between the foreground switch and the keys of the other.
+// A selling run shares the keyboard with the other windows of its run, each
+// on its worker thread: another that sells at the same moment, or another
+// whose worker types chord after chord. Placing the selling window activates
+// it, and its keys go to the foreground window: neither may fall inside the
+// other's chord, nor the other's keys inside its own. A run that never ends
+// fails its window's row after ten minutes of game time.
 TEST(SellingRun, TwoWindowsSellAtOnceWithoutMixingTheirKeys) {
-    TracingPlatform platform{Size{1920, 1080}};
-    sim::FakeGameHost host{platform};
-    AutomationState state;
-    state.cursorSignature.set(kSignature);
-    state.settings.inputMethod = kInputKeyboard;
-    FakeDrawPanel drawPanel;
-    MessageMasks masks{};
-    const std::vector<int> items{0, kOther, 3, 3};
-    const std::array<WindowHandle, 2> windows{host.addGame({0, 0}, "s", "a"), host.addGame({640, 0}, "s", "b")};
-    std::array<sim::SellingLayers, 2> layers;
-    // Both at the spot: their keys are due at the same moment.
-    for (std::size_t i = 0; i < windows.size(); ++i)
-        layers[i] = sim::addSellingLayers(host.game(windows[i]), sceneAt({447, 164}, items));
-    platform.advance(50);
+    struct Case {
+        const char* other;
+        bool sells;  // else it types
+    } cases[] = {
+        {"the other window sells too", true},
+        {"the other window's worker types chord after chord", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        TracingPlatform platform{Size{1920, 1080}};
+        sim::FakeGameHost host{platform};
+        AutomationState state;
+        state.cursorSignature.set(kSignature);
+        state.settings.inputMethod = kInputKeyboard;
+        FakeDrawPanel drawPanel;
+        MessageMasks masks{};
+        const std::vector<int> items{0, kOther, 3, 3};
+        const std::array<WindowHandle, 2> windows{host.addGame({0, 0}, "s", "a"), host.addGame({640, 0}, "s", "b")};
+        const std::size_t sellers = c.sells ? 2 : 1;
+        std::array<sim::SellingLayers, 2> layers;
+        // At the spot: the keys are due at once.
+        for (std::size_t i = 0; i < sellers; ++i)
+            layers[i] = sim::addSellingLayers(host.game(windows[i]), sceneAt({447, 164}, items));
+        platform.advance(50);
 
-    // Both threads begin at the same fake moment: the test's thread keeps the
-    // clock's turn until it waits for them.
-    StopSource run;
-    std::vector<std::thread> threads;
-    for (WindowHandle window : windows) {
-        threads.push_back(platform.startThread([&, window] {
-            RunBinding bind(run);
-            sellFish(WorkerContext{platform, state, masks, drawPanel}, window, platform.dcOf(window));
-        }));
-    }
-    for (std::thread& t : threads) platform.joinThread(t);
+        test::ChordTypist typist(platform, state.inputLock, [&] { return platform.messageBoxes().size(); });
+        StopSource typing;
+        std::vector<std::thread> threads;
+        if (!c.sells) {
+            threads.push_back(platform.startThread([&] {
+                RunBinding bind(typing);
+                try {
+                    typist.type(windows[1]);
+                } catch (const RunStopped&) {
+                }
+            }));
+        }
+        // The sellers begin at the same fake moment (the test's thread keeps
+        // the clock's turn until it waits for them), the typist inside a chord.
+        std::array<std::atomic<bool>, 2> ended{};
+        for (std::size_t i = 0; i < sellers; ++i) {
+            threads.push_back(platform.startThread([&, i] {
+                ended[i] = test::finishesWithin(platform, 600000, [&] {
+                    while (!c.sells && !typist.inChord()) platform.sleep(1);
+                    sellFish(WorkerContext{platform, state, masks, drawPanel}, windows[i], platform.dcOf(windows[i]));
+                });
+                typing.requestStop();
+            }));
+        }
+        for (std::thread& t : threads) platform.joinThread(t);
 
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        SCOPED_TRACE(i);
-        std::vector<sim::JournalEntry> keys;
-        for (const auto& e : host.game(windows[i]).journal())
-            if (e.kind == sim::JournalEntry::Kind::Key) keys.push_back(e);
-        EXPECT_EQ(keyLines(keys), kDisplayKeys);
-        EXPECT_EQ(layers[i].panel->items(), (std::vector<int>{kOther}));
-        EXPECT_EQ(layers[i].window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
-        EXPECT_TRUE(inSpot(layers[i].walker->position()));
+        for (std::size_t i = 0; i < sellers; ++i) {
+            SCOPED_TRACE(i == 0 ? "window a" : "window b");
+            EXPECT_TRUE(ended[i].load()) << "still selling after ten minutes of game time";
+            std::vector<sim::JournalEntry> keys;
+            for (const auto& e : host.game(windows[i]).journal())
+                if (e.kind == sim::JournalEntry::Kind::Key) keys.push_back(e);
+            EXPECT_EQ(keyLines(keys), kDisplayKeys);
+            EXPECT_EQ(layers[i].panel->items(), (std::vector<int>{kOther}));
+            EXPECT_EQ(layers[i].window->events(), (std::vector<std::string>{"opened", "opener", "closed"}));
+            EXPECT_TRUE(inSpot(layers[i].walker->position()));
+        }
+        if (!c.sells) {
+            const auto chords = typist.chords();
+            EXPECT_GT(chords.size(), 10u) << "the other worker typed throughout";
+            EXPECT_TRUE(test::noChordLostTheForeground(chords));
+            for (const auto& e : host.game(windows[1]).journal())
+                EXPECT_TRUE(e.kind != sim::JournalEntry::Kind::Key || e.foreground)
+                    << "a chord's key in the background";
+        }
+        EXPECT_EQ(platform.lostKeyCount(), 0);
     }
-    EXPECT_EQ(platform.lostKeyCount(), 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "tests/support/box_over_window.h"
 #include "tests/support/driven_window.h"
 #include "tests/support/gbk.h"
+#include "tests/support/key_chords.h"
 #include "tests/support/pixels_layer.h"
 #include "tests/support/team_slots_stand_in.h"
 
@@ -65,6 +66,11 @@ public:
     // Runs inside a box on the user-interface thread, as a hotkey that the
     // box's message loop hands on.
     std::function<void()> whileBoxShows;
+
+    // Keeps each box up until answerMessageBoxes() (or the caller's stop), as
+    // a user who takes their time: the fake desktop's own box, which gives up
+    // the lock it was asked to once it is up.
+    std::atomic<bool> keepBoxesUp{false};
 
     // Runs once, on the calling thread, right after the next stop of all sound.
     std::function<void()> afterSoundStops;
@@ -100,6 +106,10 @@ public:
         {
             std::lock_guard<std::mutex> hold(mutex_);
             boxes_.push_back(Box{text, caption, flags, tickCount(), over, overRect, rect});
+        }
+        if (keepBoxesUp) {
+            FakePlatform::showMessageBox(text, caption, flags, over);
+            return;
         }
         if (whileBoxShows) std::exchange(whileBoxShows, nullptr)();
     }
@@ -1015,45 +1025,61 @@ TEST_F(StartStop, LocksAWorkerHeldWhenStoppedAreFreeForTheNextStart) {
     EXPECT_EQ(tookBoth.load(), 1);
 }
 
+// Placing a window makes it topmost, which activates it: while a worker of an
+// earlier start types chord after chord, the next start places its window, in
+// both of its stages, only between two chords, whether the window is new to
+// the run or a member started again once its first worker ended by itself.
 TEST_F(StartStop, AWindowIsPlacedOnlyBetweenTheKeyChordsOfWorkersAlreadyStarted) {
-    const WindowHandle a = addGame("甲");
-    const WindowHandle b = addGame("乙");
-    choose(1, a);
-    // The first start's worker keeps its window in the foreground under the
-    // input lock for a second of game time, as a worker inside its Alt chord
-    // does; a second start places another window meanwhile. Making that one
-    // topmost activates it, so a placement inside the chord would take its keys.
-    std::atomic<int> claimed{0};
-    std::atomic<bool> inChord{false};
-    std::atomic<bool> chordDone{false};
-    std::atomic<bool> kept{true};
-    fishing = [&](TestWorker& worker) {
-        Platform& p = worker.platformOf();
-        if (claimed.fetch_add(1) == 0) {
-            const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
-            {
-                std::lock_guard<Lock> hold(state.inputLock);
-                EXPECT_TRUE(bringToForegroundForKeys(p, own));
-                inChord = true;
-                for (int k = 0; k < 20; ++k) {
-                    p.sleep(50);
-                    if (p.foregroundWindow() != own) kept = false;
-                }
-            }
-            chordDone = true;
-        }
-        for (;;) p.sleep(100);
+    struct Case {
+        const char* placed;
+        int slot;
+        bool restartedMember;  // else chosen only for the second start
+    } cases[] = {
+        {"a window of another team", 6, false},
+        {"a member started again while its team types", 2, true},
     };
-    startAutomation(services);
-    ASSERT_TRUE(waitUntil([&] { return inChord.load(); }));
-    choose(2, b);
-    startAutomation(services);
-    ASSERT_TRUE(waitUntil([&] { return chordDone.load(); }));
-    EXPECT_TRUE(kept.load()) << "the second window was activated during the first worker's chord";
-    EXPECT_TRUE(placedAndHeld(a));
-    EXPECT_TRUE(placedAndHeld(b));
-    EXPECT_EQ(platform.foregroundWindow(), b) << "placed after the chord, the second window is the active one";
-    stopAutomation(services);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placed);
+        const WindowHandle leader = addGame("甲");
+        const WindowHandle placed = addGame("乙");
+        auto typist =
+            std::make_shared<test::ChordTypist>(platform, state.inputLock, [this] { return platform.boxes().size(); });
+        auto firstWorkerOfPlaced = std::make_shared<std::atomic<bool>>(true);
+        fishing = [this, leader, placed, typist, firstWorkerOfPlaced, c](TestWorker& worker) {
+            Platform& p = worker.platformOf();
+            const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
+            if (own == leader) typist->type(own);
+            if (own == placed && c.restartedMember && firstWorkerOfPlaced->exchange(false)) return;
+            for (;;) p.sleep(100);
+        };
+        choose(1, leader);
+        if (c.restartedMember) {
+            const std::size_t posted = slots.postedCount();
+            choose(c.slot, placed);
+            startAutomation(services);
+            ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == posted + 1; })) << "its first worker ended";
+            slots.runPosted();
+            ASSERT_FALSE(placedAndHeld(placed)) << "its window given back";
+        } else {
+            startAutomation(services);
+            choose(c.slot, placed);
+        }
+        ASSERT_TRUE(waitUntil([&] { return typist->inChord(); }));
+        startAutomation(services);
+        platform.sleep(200);
+
+        EXPECT_TRUE(placedAndHeld(leader));
+        EXPECT_TRUE(placedAndHeld(placed));
+        EXPECT_EQ(drivenList().back(), placed) << "started";
+        const auto chords = typist->chords();
+        EXPECT_GT(chords.size(), 10u) << "the leader typed throughout";
+        EXPECT_TRUE(test::noChordLostTheForeground(chords));
+        stopAutomation(services);
+        choose(1, 0);
+        choose(c.slot, 0);
+        host.close(leader);
+        host.close(placed);
+    }
 }
 
 // A start places all its windows before it starts its first worker, so its
@@ -1086,35 +1112,34 @@ TEST_F(StartStop, AStartPlacesEveryWindowBeforeItsFirstWorkerTypes) {
     stopAutomation(services);
 }
 
+// A worker on no start map says so in a box, which takes the foreground as it
+// comes up: while another worker types chord after chord, the box comes up
+// between two chords, right after the one in progress, and while it waits for
+// the user the other worker types on.
 TEST_F(StartStop, AWorkersBoxComesUpOnlyBetweenTheKeyChordsOfOtherWorkers) {
     const WindowHandle a = addGame("甲");
     const WindowHandle lost = addGame("迷", Look{.mapGoesForTheWorker = true});
     choose(1, a);
     choose(2, lost);
-    // The first worker keeps its window in the foreground under the input
-    // lock for a second, as inside its Alt chord, while the other worker
-    // finds no start map and says so: its box takes the foreground as it
-    // comes up, so it must wait for the chord's end.
-    std::atomic<std::uint32_t> chordEnd{0};
-    std::atomic<bool> inChord{false};
-    fishing = [&](TestWorker& worker) {
-        Platform& p = worker.platformOf();
-        const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
-        {
-            std::lock_guard<Lock> hold(state.inputLock);
-            EXPECT_TRUE(bringToForegroundForKeys(p, own));
-            inChord = true;
-            p.sleep(1000);
-            chordEnd = p.tickCount();
-        }
-        for (;;) p.sleep(100);
+    auto typist =
+        std::make_shared<test::ChordTypist>(platform, state.inputLock, [this] { return platform.boxes().size(); });
+    fishing = [this, typist](TestWorker& worker) {
+        typist->type(state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load());
     };
+    platform.keepBoxesUp = true;
     startAutomation(services);
-    ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
-    const auto boxes = platform.boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ASSERT_NE(chordEnd.load(), 0u);
-    EXPECT_GE(boxes[0].at, chordEnd.load()) << "the box came up inside the chord";
+    ASSERT_TRUE(waitUntil([&] { return platform.boxes().size() == 1; }));
+    const auto box = platform.boxes()[0];
+    platform.sleep(3000);  // the user takes their time
+    const std::uint32_t answeredAt = platform.tickCount();
+    EXPECT_EQ(slots.postedCount(), 0u) << "the worker waits for its box";
+    EXPECT_EQ(platform.answerMessageBoxes(), 1);
+    EXPECT_TRUE(waitUntil([&] { return slots.postedCount() == 1; })) << "answered, it gave its window back";
+
+    const auto chords = typist->chords();
+    EXPECT_TRUE(test::cameUpBetweenChords(chords, 0, box.at));
+    EXPECT_GE(test::chordsWithin(chords, box.at, answeredAt), 10u)
+        << "the other worker's chords stopped while the box waited for its answer";
     stopAutomation(services);
 }
 
@@ -1160,14 +1185,16 @@ TEST_F(StartStop, AWorkerThatEndsByItselfGivesItsWindowBackOnlyBetweenTheKeyChor
     stopAutomation(services);
 }
 
-// The start's refusal boxes take the foreground as they come up, so while
-// workers of an earlier start type, a box comes up only after the chord in
-// progress: for a window refused before anything of it is placed, and for a
-// member started again and refused once the start has placed it.
+// The start's refusal boxes take the foreground as they come up: while a
+// worker of an earlier start types chord after chord, a box comes up between
+// two chords, right after the one in progress when it was asked for, and while
+// it waits for the user the worker types on. For a window refused before
+// anything of it is placed, and for a member started again and refused once
+// the start has placed it.
 TEST_F(StartStop, AStartsRefusalBoxComesUpOnlyAfterTheKeyChordOfARunningWorker) {
     struct Case {
         const char* what;
-        bool restartedMember;  // else a window too large, chosen during the chord
+        bool restartedMember;  // else a window too large, chosen while the leader types
         std::string text;
     } cases[] = {
         {"a window too large", false, gbk("游戏窗口必须为经典版默认大小640*480，请调整好再启动。")},
@@ -1179,55 +1206,52 @@ TEST_F(StartStop, AStartsRefusalBoxComesUpOnlyAfterTheKeyChordOfARunningWorker) 
         SCOPED_TRACE(c.what);
         const WindowHandle leader = addGame("甲");
         WindowHandle member = 0;
-        // The leader's worker holds one chord of a second once this window is topmost.
-        std::atomic<WindowHandle> chordOnceTopmost{0};
-        std::atomic<bool> inChord{false};
-        std::atomic<std::uint32_t> chordEnd{0};
-        fishing = [&](TestWorker& worker) {
+        auto typist =
+            std::make_shared<test::ChordTypist>(platform, state.inputLock, [this] { return platform.boxes().size(); });
+        fishing = [this, leader, typist](TestWorker& worker) {
             Platform& p = worker.platformOf();
             const WindowHandle own = state.gameWindowList.at(static_cast<std::size_t>(worker.workerIndex)).load();
-            while (own == leader && !inChord) {
-                const WindowHandle trigger = chordOnceTopmost.load();
-                if (trigger != 0 && p.isTopmost(trigger)) {
-                    std::lock_guard<Lock> hold(state.inputLock);
-                    EXPECT_TRUE(bringToForegroundForKeys(p, own));
-                    inChord = true;
-                    p.sleep(1000);
-                    chordEnd = p.tickCount();
-                } else {
-                    p.sleep(10);
-                }
-            }
+            if (own == leader) typist->type(own);
             for (;;) p.sleep(100);
         };
         choose(1, leader);
         if (c.restartedMember) {
-            // Its first worker finds no start map and ends; its window is given back.
+            // Its first worker finds no start map, says so and ends; its window is given back.
             member = addGame("乙", Look{.mapGoesForTheWorker = true});
             choose(2, member);
         }
+        const std::size_t posted = slots.postedCount();
         startAutomation(services);
         if (c.restartedMember) {
-            ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return slots.postedCount() == posted + 1; }));
             slots.runPosted();
             ASSERT_FALSE(platform.isTopmost(member));
-            // The chord begins once the next start has placed the member again.
-            chordOnceTopmost = member;
         } else {
-            chordOnceTopmost = leader;
-            ASSERT_TRUE(waitUntil([&] { return inChord.load(); }));
             member = platform.addTitledWindow("WSGAME", gbk("梦幻西游ONLINE - s - 乙[9]"), ++thread, Point{1940, 0},
                                               Size{641, 480});
             choose(2, member);
         }
-        startAutomation(services);
+        ASSERT_TRUE(waitUntil([&] { return typist->inChord(); }));
 
-        ASSERT_TRUE(waitUntil([&] { return chordEnd.load() != 0; })) << "the chord ran";
+        // The start on a thread of its own, as on the user-interface thread,
+        // its box kept up for three seconds.
+        const std::size_t shown = platform.boxes().size();
+        platform.keepBoxesUp = true;
+        std::thread ui = platform.startThread([this] { startAutomation(services); });
+        EXPECT_TRUE(waitUntil([&] { return platform.boxes().size() > shown; })) << "no box came up";
+        platform.sleep(3000);
+        const std::uint32_t answeredAt = platform.tickCount();
+        platform.answerMessageBoxes();
+        platform.joinThread(ui);
+        platform.keepBoxesUp = false;
+
         const auto boxes = platform.boxes();
-        ASSERT_FALSE(boxes.empty());
+        ASSERT_EQ(boxes.size(), shown + 1);
         EXPECT_EQ(boxes.back().text, c.text);
-        EXPECT_GE(boxes.back().at, chordEnd.load()) << "the box came up inside the chord";
-        EXPECT_LT(boxes.back().at, chordEnd.load() + 100) << "and right after it";
+        const auto chords = typist->chords();
+        EXPECT_TRUE(test::cameUpBetweenChords(chords, shown, boxes.back().at));
+        EXPECT_GE(test::chordsWithin(chords, boxes.back().at, answeredAt), 10u)
+            << "the worker's chords stopped while the box waited for its answer";
         stopAutomation(services);
         choose(1, 0);
         choose(2, 0);

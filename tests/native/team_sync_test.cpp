@@ -20,6 +20,7 @@
 #include "tests/support/bounded_worker.h"
 #include "tests/support/box_over_window.h"
 #include "tests/support/driven_window.h"
+#include "tests/support/key_chords.h"
 #include "tests/support/pixels_layer.h"
 
 namespace fr {
@@ -203,6 +204,10 @@ TEST_F(TeamFixture, ARegroupThatEndsARoundLetsItsPressLandFirst) {
     EXPECT_LE(std::abs(downs[2].cursor.y - 290), 6);
 }
 
+// The box takes the foreground as it comes up, while the worker of another
+// window of the run types chord after chord: it comes up between two of its
+// chords, right after the one in progress, and while it waits for the user
+// the other worker types on.
 TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
     worker->teamIndex = 2;
     worker->columnX = 139;
@@ -210,8 +215,11 @@ TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
     pixels->set(420, 35, rgb(240, 236, 200));
     pixels->set(421, 35, rgb(32, 108, 72));
     pixels->set(414, 36, rgb(248, 252, 224));
+    const WindowHandle other = host.addGame(Point{640, 0}, "s", "other");
     platform.sleep(20);
+    test::ChordTypist typist(platform, state.inputLock, [this] { return platform.messageBoxes().size(); });
     AutomationRun run(platform);
+    run.startWorker(1, [&] { typist.type(other); });
     std::atomic<int> result{-1};
     run.startWorker(2, [&] { result = worker->syncTeam(); });
     platform.sleep(3000);
@@ -225,11 +233,18 @@ TEST_F(TeamFixture, AMemberStopsWithAMessageWhenItsLeaderHasLeft) {
                             "\xA1\xBF\xB4\xB0\xBF\xDA\xD2\xD1\xCD\xA3\xD6\xB9\xB5\xF6\xD3\xE3\xA1\xA3");
     EXPECT_EQ(box.caption, "\xD0\xC5\xCF\xA2\xA3\xBA");
     EXPECT_TRUE(test::cameUpOver(box, window));
+    platform.sleep(3000);  // the user takes their time
+    const std::uint32_t answeredAt = platform.tickCount();
     EXPECT_EQ(result.load(), -1) << "the worker waits for the box";
     platform.answerMessageBoxes();
     while (result.load() == -1) platform.sleep(100);
     EXPECT_EQ(result.load(), 0);
     run.stop();
+
+    const auto chords = typist.chords();
+    EXPECT_TRUE(test::cameUpBetweenChords(chords, 0, box.at));
+    EXPECT_GE(test::chordsWithin(chords, box.at, answeredAt), 10u)
+        << "the other worker's chords stopped while the box waited for its answer";
 }
 
 // The first use of a member's item: one right click, then two checks for the
