@@ -23,6 +23,11 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   run_build=build/win-x86_64
 fi
 echo "fennrake.exe (the product, PE32): $root/build/win-i686/fennrake.exe"
+if [ "$run_build" = build/win-i686 ]; then
+  echo "Runs that product under wine."
+else
+  echo "This machine runs no 32-bit code: runs the x86-64 build of the same sources, $root/$run_build/fennrake.exe"
+fi
 
 work="$root/build/run"
 mkdir -p "$work"
