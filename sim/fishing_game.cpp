@@ -22,8 +22,7 @@ constexpr std::uint32_t kGapMinMs = 500, kGapMaxMs = 1200;
 // the player has read it.
 constexpr std::uint32_t kReadMs = 1500;
 
-// The escape dot: one ink pixel in its cell, and the red marks of the regroup call.
-constexpr Point kDotPixel{1, 9};
+// The red marks of the regroup call.
 constexpr ColorRef kRedInk = bgr(0, 0, 248);
 constexpr int kRodMarkDx[2] = {3, 14};
 
@@ -787,8 +786,7 @@ void FishingGameLayer::draw(Canvas& canvas, const ClientState&) const {
         const MessageLines::Line& l = lines[i];
         const int top = viewTop_ + look::kMessageLineTops[i];
         if (l.dot) {
-            canvas.set(columnX_ + kDotPixel.x, top + kDotPixel.y, kMessageInk);
-            drawMessageLine(canvas, panel_, columnX_ + 12, viewTop_, line, l.gbk, l.ink);
+            drawDotMessageLine(canvas, panel_, columnX_, viewTop_, line, l.gbk, l.ink);
         } else {
             drawMessageLine(canvas, panel_, columnX_, viewTop_, line, l.gbk, l.ink);
         }

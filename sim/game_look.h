@@ -52,6 +52,10 @@ inline constexpr LookPixel kLayoutAMark{{33, 74}, bgr(248, 252, 248)};
 // at its column's left edge, one 12-pixel cell per character.
 inline constexpr std::array<int, 4> kMessageLineTops{355, 367, 379, 391};
 inline constexpr int kMessageFontPoints = 9;  // the face is sim_texts::kMessageFont
+inline constexpr int kMessageCellWidth = 12;
+// A fish that got away: its line begins with a dot, one ink pixel this far
+// from the first cell's top-left, and the text goes on from the second cell.
+inline constexpr Point kEscapeDot{1, 9};
 
 // --- Coloured text of NPC dialogs -------------------------------------------
 inline constexpr int kGlyphBlockSize = 13;

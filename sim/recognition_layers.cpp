@@ -51,6 +51,12 @@ void FishingViewLayer::setLine(int columnX, int line, std::string gbk, ColorRef 
     changed();
 }
 
+void FishingViewLayer::setDotLine(int columnX, int line, std::string gbk) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_[{columnX, line}] = Line{std::move(gbk), kMessageInk, true};
+    changed();
+}
+
 void FishingViewLayer::clearLines() {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
@@ -60,8 +66,12 @@ void FishingViewLayer::clearLines() {
 void FishingViewLayer::draw(Canvas& canvas, const ClientState&) const {
     std::lock_guard<std::mutex> lock(mutex_);
     drawFishingView(canvas, viewTop_);
-    for (const auto& [where, l] : lines_)
-        drawMessageLine(canvas, panel_, where.first, viewTop_, where.second, l.text, l.ink);
+    for (const auto& [where, l] : lines_) {
+        if (l.dot)
+            drawDotMessageLine(canvas, panel_, where.first, viewTop_, where.second, l.text, l.ink);
+        else
+            drawMessageLine(canvas, panel_, where.first, viewTop_, where.second, l.text, l.ink);
+    }
 }
 
 void GlyphBlockLayer::add(Point at, std::string glyph, ColorRef colour) {

@@ -69,6 +69,9 @@ public:
     FishingViewLayer(DrawPanel& panel, int viewTop) : panel_(panel), viewTop_(viewTop) {}
     // An empty text clears the line.
     void setLine(int columnX, int line, std::string gbk, ColorRef ink = kMessageInk);
+    // A line that begins with the escape dot (the fish got away), the text
+    // following from the second cell.
+    void setDotLine(int columnX, int line, std::string gbk);
     void clearLines();
     void draw(Canvas& canvas, const ClientState& state) const override;
 
@@ -76,6 +79,7 @@ private:
     struct Line {
         std::string text;
         ColorRef ink;
+        bool dot = false;
     };
     DrawPanel& panel_;  // used only while drawing, on the client's thread
     int viewTop_;

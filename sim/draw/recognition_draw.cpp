@@ -120,6 +120,14 @@ void drawMessageLine(Canvas& canvas, DrawPanel& panel, int columnX, int viewTop,
     }
 }
 
+void drawDotMessageLine(Canvas& canvas, DrawPanel& panel, int columnX, int viewTop, int line, std::string_view gbk,
+                        ColorRef ink) {
+    if (line < 1 || line > static_cast<int>(look::kMessageLineTops.size())) return;
+    const int top = viewTop + look::kMessageLineTops[static_cast<std::size_t>(line - 1)];
+    canvas.set(columnX + look::kEscapeDot.x, top + look::kEscapeDot.y, kMessageInk);
+    drawMessageLine(canvas, panel, columnX + look::kMessageCellWidth, viewTop, line, gbk, ink);
+}
+
 void drawGlyphBlock(Canvas& canvas, int x, int y, std::string_view glyph, ColorRef colour) {
     constexpr int n = look::kGlyphBlockSize;
     for (int i = 0; i < n * n; ++i) {

@@ -52,6 +52,10 @@ void drawFishingView(Canvas& canvas, int viewTop);
 // the line's top row, its ink in the given colour.
 void drawMessageLine(Canvas& canvas, DrawPanel& panel, int columnX, int viewTop, int line, std::string_view gbk,
                      ColorRef ink = kMessageInk);
+// A message line that begins with the escape dot (the fish got away): the dot
+// in the line's first cell, the text from its second cell on.
+void drawDotMessageLine(Canvas& canvas, DrawPanel& panel, int columnX, int viewTop, int line, std::string_view gbk,
+                        ColorRef ink = kMessageInk);
 
 inline constexpr ColorRef kGlyphYellow = bgr(0, 252, 248);
 inline constexpr ColorRef kGlyphGreen = bgr(0, 252, 0);

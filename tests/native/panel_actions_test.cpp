@@ -287,8 +287,11 @@ TEST_F(PanelFixture, TheResultDialogIsSteeredToOnlyAfterAClickThreadStillUnderWa
 
 // The waits of the click threads and the cast, each from the event it
 // follows. Another click thread of the window holds the cursor when a press
-// is asked for and lets it go 125 ms later: the press's thread, which looks
-// at once and then every 50 ms, steers at its look at 150.
+// is asked for and lets it go some time later: the press's thread, which
+// looks at once and then every 50 ms, steers at its first look after that.
+// Let go at 125 ms, the cursor is taken at the look at 150 (as it would be
+// with a look every 30 or 75 ms); let go at 65, at the look at 100 (with a
+// look every 30 ms at 90, every 75 at 75).
 TEST_F(PanelFixture, TheBusyPollAndTheCastKeepTheirWaits) {
     state.run = std::make_unique<AutomationRun>(platform);
     FishingWorker w(WorkerContext{platform, state, masks, panel});
@@ -296,19 +299,25 @@ TEST_F(PanelFixture, TheBusyPollAndTheCastKeepTheirWaits) {
     w.toggleAState = 1;
     std::map<std::string, std::uint32_t> at;
     auto& busy = state.cursorBusyFlags.at(1);
-    busy.store(1);
-    std::size_t from = game.journal().size();
-    at["press asked for"] = platform.tickCount();
-    w.pressActionButton(2);
-    platform.sleep(125);
-    busy.store(0);
-    while (count() < 1) platform.sleep(10);
-    auto journal = game.journal();
-    const std::size_t steers = firstIndex(journal, kMouseMove, from, anywhere);
-    ASSERT_LT(steers, journal.size());
-    at["press's first move"] = journal[steers].time;
+    std::vector<sim::JournalEntry> journal;
+    std::int32_t presses = 0;
+    for (const std::uint32_t release : {125u, 65u}) {
+        const std::string when = ", let go at " + std::to_string(release);
+        busy.store(1);
+        const std::size_t before = game.journal().size();
+        at["press asked for" + when] = platform.tickCount();
+        w.pressActionButton(w.toggleAState == 1 ? 2 : 1);  // a toggle: each press clicks
+        ++presses;
+        platform.sleep(release);
+        busy.store(0);
+        while (count() < presses) platform.sleep(10);
+        journal = game.journal();
+        const std::size_t steers = firstIndex(journal, kMouseMove, before, anywhere);
+        ASSERT_LT(steers, journal.size());
+        at["press's first move" + when] = journal[steers].time;
+    }
 
-    from = journal.size();
+    const std::size_t from = journal.size();
     w.castRod();
     at["cast returned"] = platform.tickCount();
     journal = game.journal();
@@ -326,8 +335,10 @@ TEST_F(PanelFixture, TheBusyPollAndTheCastKeepTheirWaits) {
         const char* event;
         std::uint32_t ms;
     } waits[] = {
-        {"a thread that finds the cursor busy looks again every 50 ms", "press asked for", "press's first move",
-         3 * 50},
+        {"a thread that finds the cursor busy looks again every 50 ms: taken at 150", "press asked for, let go at 125",
+         "press's first move, let go at 125", 3 * 50},
+        {"a thread that finds the cursor busy looks again every 50 ms: taken at 100", "press asked for, let go at 65",
+         "press's first move, let go at 65", 2 * 50},
         {"the cast's click returns 120 after its release, then 100 before parking", "cast released", "cursor parked",
          120 + 100},
         {"500 after parking the cast returns", "cursor parked", "cast returned", 500},

@@ -218,6 +218,21 @@ struct RoundsFixture : ::testing::Test {
             if (e.kind == sim::JournalEntry::Kind::Mouse && e.message == kLeftDown) out.push_back(e.cursor);
         return out;
     }
+
+    // Plays a round to its end, or fails: a round that misreads a message
+    // waits in its phase for one that has come already, for ever, so it is
+    // stopped once the game has gone on for far longer than any script takes.
+    // Nothing when it was stopped.
+    template <typename Round>
+    std::optional<std::int32_t> play(Round&& round) {
+        std::int32_t result = 0;
+        if (!test::finishesWithin(platform, kRoundLimitMs, [&] { result = round(); })) {
+            ADD_FAILURE() << "the round was still waiting for a message " << kRoundLimitMs << " ms later";
+            return std::nullopt;
+        }
+        return result;
+    }
+    static constexpr std::uint32_t kRoundLimitMs = 10000;
 };
 
 using Handler = std::int32_t (FishingWorker::*)();
@@ -358,7 +373,7 @@ TEST_F(RoundsFixture, EachPhraseIsAnsweredWithItsPresses) {
         SCOPED_TRACE(c.name);
         auto w = worker();
         w->screens = c.screens;
-        EXPECT_EQ(((*w).*c.handler)(), 1);
+        EXPECT_EQ(play([&] { return ((*w).*c.handler)(); }), std::optional(1));
         EXPECT_EQ(w->log, c.log);
     }
 }
@@ -368,7 +383,7 @@ TEST_F(RoundsFixture, OddFishTakesNoOutcomeFromTheLineThatEndedItsFirstPhase) {
     // stays, the dot that follows ends the round, not the old line.
     auto w = worker();
     w->screens = {kBelowFloat, kBelowFloat, kBelowFloat, Screen{.dot = true}};
-    EXPECT_EQ(w->roundAfterOddFish(), 1);
+    EXPECT_EQ(play([&] { return w->roundAfterOddFish(); }), std::optional(1));
     EXPECT_EQ(w->log, (std::vector<std::string>{"press 3", "press 5", "press 2", "cast"}));
     EXPECT_EQ(w->passes, 4u);
 }
@@ -405,7 +420,7 @@ TEST_F(RoundsFixture, ThePhaseExitsEndTheRound) {
         auto w = worker();
         w->screens = c.screens;
         w->syncResult = c.syncResult;
-        EXPECT_EQ(w->roundAfterSeems(), c.result);
+        EXPECT_EQ(play([&] { return w->roundAfterSeems(); }), std::optional(c.result));
         EXPECT_EQ(w->log, c.log);
         EXPECT_EQ(w->passes, c.passes);
     }
@@ -488,7 +503,7 @@ TEST_F(RoundsFixture, FastReelingAddsItsPressesAndHovers) {
         auto w = worker();
         w->selectorState = c.selector;
         w->screens = c.screens;
-        EXPECT_EQ(((*w).*c.handler)(), 1);
+        EXPECT_EQ(play([&] { return ((*w).*c.handler)(); }), std::optional(1));
         EXPECT_EQ(w->log, c.log);
         EXPECT_EQ(w->counter().load(), c.counted) << "the uncounted press is taken off again";
     }
@@ -600,7 +615,7 @@ TEST_F(RoundsFixture, EachWaitOfTheRoundsIsTheGamesOwn) {
         w->fakeFinish = c.finishStoodIn;
         w->screens = c.screens;
         const std::size_t before = game.journal().size();
-        EXPECT_EQ(((*w).*c.handler)(), 1);
+        EXPECT_EQ(play([&] { return ((*w).*c.handler)(); }), std::optional(1));
         std::vector<std::pair<std::string, std::uint32_t>> steps = w->stamps;
         const std::vector<sim::JournalEntry> journal = game.journal();
         for (std::size_t k = before; k < journal.size(); ++k)

@@ -227,6 +227,9 @@ bool isMove(const sim::JournalEntry& e) {
 bool isParkingMove(const sim::JournalEntry& e) {
     return isMove(e) && e.lParam == packPoint(640, 480);
 }
+bool isLeftUp(const sim::JournalEntry& e) {
+    return e.kind == sim::JournalEntry::Kind::Mouse && e.message == kWmLButtonUp;
+}
 constexpr auto isTabDown = test::isKey<kTabKey, false>;
 constexpr auto isTabUp = test::isKey<kTabKey, true>;
 constexpr auto isF9Up = test::isKey<kF9Key, true>;
@@ -236,9 +239,11 @@ constexpr auto isF9Up = test::isKey<kF9Key, true>;
 // each wait for the character is one failed reading 500 ms after the first:
 // the next walk's Tab follows the closing Tab's release by the closing's own
 // 100 ms, the route's wait before the character is waited for, that reading,
-// and after a walk back 1500 ms. In the talk box the talk follows F9.
+// and after a walk back 1500 ms. In the talk box the talk follows F9. The
+// NPC's dialog, still open after its answer's click (a locked click, 100 ms
+// after its release), is clicked again 1000 ms later.
 TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
-    enum Scene { kTowardsA, kTowardsB, kBackA, kBackB, kTalkA, kScenes };
+    enum Scene { kTowardsA, kTowardsB, kBackA, kBackB, kTalkA, kAnswerAgain, kScenes };
     std::array<std::vector<sim::JournalEntry>, kScenes> journals;
     for (int scene = 0; scene < kScenes; ++scene) {
         const MapId map = scene == kTowardsB || scene == kBackB ? kFishingMapB : kFishingMapA;
@@ -252,6 +257,14 @@ TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
         if (scene == kTalkA) {
             walkToNpcAAndTalk(w.platform, w.state, w.window, w.dc);
             EXPECT_EQ(w.npc->events(), (std::vector<std::string>{"F9", "talk: pair 1"}));
+        } else if (scene == kAnswerAgain) {
+            w.dialogs->open({.options = 0, .clicksIgnored = 1, .routePair = 1});
+            w.platform.advance(20);
+            EXPECT_TRUE(test::finishesWithin(w.platform, 20000, [&] {
+                clickDialogOptionUntilClosed(w.platform, w.state, w.window, w.dc);
+            })) << "the dialog was never answered";
+            EXPECT_EQ(lastOf(w.dialogs->events()), "option 1");
+            EXPECT_EQ(w.dialogs->events().size(), 2u) << "the click the game let pass, then the answer";
         } else {
             w.coordinates->showCoordinates(false);
             w.platform.advance(20);
@@ -277,6 +290,8 @@ TEST(RouteNpc, EachFixedWaitOfTheWalksAndTheTalkFollowsItsEvent) {
         {kBackB, "Tab down opening the overlay again", isTabDown, "Tab up closing it", isTabUp, 2, 100 + 500 + 1500},
         {kTalkA, "the move parking the cursor", isParkingMove, "F9 up", isF9Up, 1, 100 + 1500},
         {kTalkA, "the first move steering onto the NPC", isMove, "the move parking the cursor", isParkingMove, 1, 100},
+        {kAnswerAgain, "the first move steering onto the answer again", isMove, "the answer's left up", isLeftUp, 1,
+         100 + 1000},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.scene) + ": " + r.step + " after " + r.follows);
@@ -339,24 +354,37 @@ TEST(RouteNpc, TheDialogIsAnsweredByOneClickInItsBoxWhereverTheGameShowsItsCurso
     }
 }
 
-// -1 is talked again at once; 0, or a second -1, goes back to the coordinates and a new F9.
+// -1 is talked again at once; 0, or a second -1, goes back to the coordinates
+// and a new F9. Another dialog that opens on the NPC's click is closed with
+// its first option; the NPC's own is answered in its box, which the game
+// logs as its option 1.
 TEST(RouteNpc, TalkRetriesFollowTheResult) {
     struct Case {
         int foreign;
         int hiddenUntilF9;
         std::vector<std::string> events;
+        std::vector<std::string> answers;  // the dialogs' options taken, in order
     } cases[] = {
-        {1, 0, {"F9", "talk: another dialog", "talk: pair 1"}},
-        {0, 2, {"F9", "F9", "talk: pair 1"}},
-        {2, 0, {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: pair 1"}},
-        {3, 0, {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: another dialog", "talk: pair 1"}},
+        {1, 0, {"F9", "talk: another dialog", "talk: pair 1"}, {"option 1", "option 1"}},
+        {0, 2, {"F9", "F9", "talk: pair 1"}, {"option 1"}},
+        {2,
+         0,
+         {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: pair 1"},
+         {"option 1", "option 1", "option 1"}},
+        {3,
+         0,
+         {"F9", "talk: another dialog", "talk: another dialog", "F9", "talk: another dialog", "talk: pair 1"},
+         {"option 1", "option 1", "option 1", "option 1"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.foreign << " other dialogs, the NPC drawn from F9 press " << c.hiddenUntilF9);
         RouteWorld w(kFishingMapB, {92, 108});
         w.npc->queueForeignDialogs(c.foreign);
         w.npc->hideUntilF9Presses(c.hiddenUntilF9);
         walkToNpcBAndTalk(w.platform, w.state, w.window, w.dc);
         EXPECT_EQ(w.npc->events(), c.events);
+        EXPECT_EQ(w.dialogs->events(), c.answers);
         EXPECT_TRUE(w.overlay->events().empty()) << "still in the talk box";
         EXPECT_FALSE(w.dialogs->shown());
     }

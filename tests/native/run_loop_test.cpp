@@ -75,8 +75,8 @@ public:
     }
     // The loop's steps with the fake time of each: the recorded calls, "cast"
     // (castIfOwnSpotIdle), "look" (a take of cell (1, 4) of the own column,
-    // the view's first; "look at x" of the column at x) and "dialog"
-    // (dismissResultDialog).
+    // the view's first; "look at x" of the column at x), "line 1" (a take of
+    // cell (1, 1)) and "dialog" (dismissResultDialog).
     void stamp(const std::string& what) {
         std::lock_guard<std::mutex> hold(mutex_);
         stamps_.emplace_back(what, platform().tickCount());
@@ -114,11 +114,17 @@ public:
     // its two marks on glyph pixels of the game's font, which the simulator's
     // font need not have, so that message's cells are declared.
     std::map<std::pair<int, int>, MessageChar> declared;
+    // Told of each look at another column's line 4 (the help's watch), with
+    // its number from 1, once the look is taken.
+    std::function<void(int)> onLookAway;
     CellMask captureLineCellMask(std::int32_t column, std::int32_t line) override {
         if (column == 1 && line == 4) stamp(columnX == 12 ? "look" : "look at " + std::to_string(columnX));
+        if (column == 1 && line == 1) stamp("line 1");
         const auto it = declared.find({column, line});
         if (it != declared.end()) return context().masks.of(it->second);
-        return FishingWorker::captureLineCellMask(column, line);
+        CellMask taken = FishingWorker::captureLineCellMask(column, line);
+        if (column == 1 && line == 4 && columnX != 12 && onLookAway) onLookAway(++looksAway_);
+        return taken;
     }
     // The first step casts once and then takes line 1; whatever a test shows
     // from its second cast on comes after the first step.
@@ -150,6 +156,7 @@ private:
     std::vector<std::pair<std::string, std::uint32_t>> stamps_;
     std::vector<std::int32_t> syncElapsedMs_;
     int casts_ = 0;
+    int looksAway_ = 0;
 };
 
 struct LoopFixture : ::testing::Test {
@@ -320,53 +327,127 @@ TEST_F(LoopFixture, LineFourStartsItsRoundAndRedRodMarksRegroup) {
     }
 }
 
-// The waits of a pass of the fishing loop, each from the step it follows to
-// the step that ends it, in the game's own milliseconds: a pass that meets a
-// visitor in line 4 with its dialog open (step 4 and, the dialog still open,
-// step 8 answer it) and the team's marks at the right-hand place (step 5).
+// The waits of the loop, each from the step it follows to the step that ends
+// it, in the game's own milliseconds, in three scenes:
+// - a pass of the fishing loop that meets a visitor in line 4 with its dialog
+//   open (step 4 and, the dialog still open, step 8 answer it) and the team's
+//   marks at the right-hand place (step 5);
+// - the first message's passes, line 1 blank until their second pass shows 水
+//   alone, which begins no round;
+// - the help with a flashing fish (step 7), the helped member's line showing a
+//   message that does not end its round, then the dot, which does: the own
+//   spot is looked at at once.
 TEST_F(LoopFixture, EachWaitOfAPassIsTheGamesOwn) {
+    enum Scene { kPass, kFirstMessage, kHelp, kScenes };
     struct Step {
         std::string name;
         int nth;
     };
     struct Case {
         const char* step;
+        Scene scene;
         Step from, to;
         std::uint32_t ms;
     } cases[] = {
-        {"3: line 4 read after the pass's cast", {"cast", 2}, {"look", 1}, 90},
-        {"4: the visitor answered after line 4 is read", {"look", 1}, {"npc 4", 1}, 10},
-        {"5: the right-hand marks regroup", {"npc 4", 1}, {"sync", 1}, 10},
-        {"6: the result dialog looked for", {"sync", 1}, {"dialog", 1}, 10},
-        {"6 and 8: the open dialog's line read", {"dialog", 1}, {"look", 2}, 10 + 10},
-        {"1: the next pass's cast", {"npc 4", 2}, {"cast", 3}, 10},
+        {"3: line 4 read after the pass's cast", kPass, {"cast", 2}, {"look", 1}, 90},
+        {"4: the visitor answered after line 4 is read", kPass, {"look", 1}, {"npc 4", 1}, 10},
+        {"5: the right-hand marks regroup", kPass, {"npc 4", 1}, {"sync", 1}, 10},
+        {"6: the result dialog looked for", kPass, {"sync", 1}, {"dialog", 1}, 10},
+        {"6 and 8: the open dialog's line read", kPass, {"dialog", 1}, {"look", 2}, 10 + 10},
+        {"1: the next pass's cast", kPass, {"npc 4", 2}, {"cast", 3}, 10},
+        {"first message: the pass's cast after the first step read line 1",
+         kFirstMessage,
+         {"line 1", 1},
+         {"cast", 2},
+         10},
+        {"first message: line 1 read after the pass's cast", kFirstMessage, {"cast", 2}, {"line 1", 2}, 100},
+        {"first message: the next pass's cast after a line 1 that began nothing",
+         kFirstMessage,
+         {"line 1", 2},
+         {"cast", 3},
+         10},
+        {"7: the helped member's line looked at again", kHelp, {"look at 139", 1}, {"look at 139", 2}, 100},
+        {"7: the dot in that line ends the watch, the own spot's cast at once",
+         kHelp,
+         {"look at 139", 2},
+         {"cast", 3},
+         0},
     };
-    const std::array<std::array<int, 5>, 5> rightMarks{{{523, 47, 224, 252, 248},
-                                                        {524, 47, 48, 120, 56},
-                                                        {546, 51, 224, 252, 248},
-                                                        {569, 47, 48, 120, 56},
-                                                        {570, 47, 224, 252, 248}}};
-    line(1, kLe);
-    line(4, kMeet);
-    for (const auto& p : rightMarks) pixels->set(p[0], p[1], rgb(p[4], p[3], p[2]));
-    dialogs->open({});
-    frame();
-    worker->syncResult = 1;
-    // The second pass starts a round that ends the worker.
-    worker->onCast = [&](int n) {
-        if (n == 3) line(4, kOdd + std::string(kStrange));
+    std::array<std::vector<std::pair<std::string, std::uint32_t>>, kScenes> stamps;
+    const auto nextScene = [&] {
+        view->clearLines();
+        pixels->clear();
+        dialogs->close();
+        frame();
+        worker = std::make_unique<RecordingWorker>(WorkerContext{platform, state, masks, panel});
     };
-    EXPECT_TRUE(runLoop(9));
-    EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "npc 4", "sync", "npc 4", "odd fish"}));
-    const auto steps = worker->stamps();
-    const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
-        int seen = 0;
-        for (const auto& [name, time] : steps)
-            if (name == s.name && ++seen == s.nth) return time;
-        return std::nullopt;
-    };
+
+    {
+        SCOPED_TRACE("a pass");
+        const std::array<std::array<int, 5>, 5> rightMarks{{{523, 47, 224, 252, 248},
+                                                            {524, 47, 48, 120, 56},
+                                                            {546, 51, 224, 252, 248},
+                                                            {569, 47, 48, 120, 56},
+                                                            {570, 47, 224, 252, 248}}};
+        line(1, kLe);
+        line(4, kMeet);
+        for (const auto& p : rightMarks) pixels->set(p[0], p[1], rgb(p[4], p[3], p[2]));
+        dialogs->open({});
+        frame();
+        worker->syncResult = 1;
+        // The second pass starts a round that ends the worker.
+        worker->onCast = [&](int n) {
+            if (n == 3) line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9));
+        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "npc 4", "sync", "npc 4", "odd fish"}));
+        stamps[kPass] = worker->stamps();
+    }
+    {
+        SCOPED_TRACE("the first message");
+        nextScene();
+        // Line 1 stays blank at the first step and the first pass; 水 alone
+        // ends the first phase, then line 4 starts a round that ends the worker.
+        worker->onCast = [&](int n) {
+            if (n != 3) return;
+            line(1, kWater);
+            line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9));
+        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "odd fish"}));
+        stamps[kFirstMessage] = worker->stamps();
+    }
+    {
+        SCOPED_TRACE("the help");
+        nextScene();
+        line(1, kLe);
+        pixels->set(191, 270, rgb(8, 232, 208));  // column 2's fish flashes
+        pixels->set(192, 275, rgb(240, 248, 240));
+        pixels->set(193, 272, rgb(8, 232, 208));
+        view->setLine(139, 4, kWater);  // its round goes on
+        frame();
+        state.settings.flashFishHelp.store(1);
+        // Its fish gets away once the help watches it.
+        worker->onLookAway = [&](int n) {
+            if (n == 1) view->setDotLine(139, 4, testing::gbk("鱼儿溜走了"));
+        };
+        // The help's own cast ends it; then line 4 starts a round that ends the worker.
+        worker->onCast = [&](int n) {
+            if (n == 3) line(4, kOdd + std::string(kStrange));
+        };
+        EXPECT_TRUE(runLoop(9)) << "the help never ended";
+        EXPECT_EQ(worker->seen(), (std::vector<std::string>{"prepare 9", "odd fish"}));
+        stamps[kHelp] = worker->stamps();
+    }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
+        const auto at = [&](const Step& s) -> std::optional<std::uint32_t> {
+            int seen = 0;
+            for (const auto& [name, time] : stamps[c.scene])
+                if (name == s.name && ++seen == s.nth) return time;
+            return std::nullopt;
+        };
         const std::optional<std::uint32_t> from = at(c.from), to = at(c.to);
         if (!from || !to) {
             ADD_FAILURE() << "a step never came";

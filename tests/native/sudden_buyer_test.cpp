@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,14 +396,21 @@ TEST_F(BuyerFixture, ASeaVisitWithoutMarkersIsClosedByOneClickAfterTheMove) {
     EXPECT_EQ(answer(1), 0);
     const auto journal = host.game(window).journal();
     ASSERT_EQ(leftDowns().size(), 1u);
-    // The move to (300, 300) is the last mouse message before the button.
-    std::uint32_t lastMove = 0;
+    // The move to (300, 300) is the last mouse message before the button,
+    // which goes down 100 ms after it.
+    std::optional<sim::JournalEntry> lastMove;
+    std::optional<std::uint32_t> downAt;
     for (const auto& e : journal) {
         if (e.kind != sim::JournalEntry::Kind::Mouse) continue;
-        if (e.message == kWmLButtonDown) break;
-        if (e.message == kWmMouseMove) lastMove = e.lParam;
+        if (e.message == kWmLButtonDown) {
+            downAt = e.time;
+            break;
+        }
+        if (e.message == kWmMouseMove) lastMove = e;
     }
-    EXPECT_EQ(lastMove, packPoint(300, 300));
+    ASSERT_TRUE(lastMove.has_value() && downAt.has_value());
+    EXPECT_EQ(lastMove->lParam, packPoint(300, 300));
+    EXPECT_EQ(*downAt - lastMove->time, 100u);
     EXPECT_EQ(layers.dialog->events(), std::vector<std::string>{"closed without option"});
 }
 

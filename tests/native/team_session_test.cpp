@@ -1005,6 +1005,10 @@ TEST(TeamWaits, EachWaitOfTheTeamIsTimedFromTheEventItFollows) {
          "w1 team: team menu opened", "w1 input: left up", 1, "w1 input: move", 120 + 100},
         {"the regroup waits after the entry's click, the preparation before its bag", Scene::LeaderRegroup,
          "w1 team: regroup chosen", "w1 input: left up", 1, "w1 input: move", 120 + 500 + 100},
+        // The member reports ready right after the move that follows its
+        // item's use; the route NPC's dialog shows before its watch begins.
+        {"the member's watch begins 500 ms after its report, its dialog looked for 100 ms in",
+         Scene::MemberAfterRouteDialog, "w2 input: right up", "w2 input: move", 1, "w2 input: move", 500 + 100},
         {"after the route dialog, a dialog is clicked at (300, 300)", Scene::MemberAfterRouteDialog,
          "w2 team: route dialog answered", "w2 input: move (0,0)", 1, "w2 input: move (300,300)", 500 + 100},
         {"the dialog's click after the move to (300, 300)", Scene::MemberAfterRouteDialog,
