@@ -47,7 +47,9 @@ constexpr std::array<MarkPixel, 5> kTeamMark{{
     {{413, 45}, kMarkLight},
 }};
 // The team members' portraits, one per team column; a flashing fish shows
-// three pixels on the portrait, and a click on the portrait hands the rod over.
+// three pixels on the portrait, and a click on the portrait hands the rod
+// over: within 8 pixels either way (edges included) of the point one left of
+// the portrait's x, at y 276.
 constexpr std::array<int, kTeamColumns> kPortraitX{103, 191, 318, 445, 526};
 constexpr ColorRef kFlashBlue = bgr(208, 232, 8), kFlashWhite = bgr(240, 248, 240);
 constexpr std::array<MarkPixel, 3> kFlashPixels{{
@@ -55,7 +57,7 @@ constexpr std::array<MarkPixel, 3> kFlashPixels{{
     {{1, 275}, kFlashWhite},
     {{2, 272}, kFlashBlue},
 }};
-constexpr int kPortraitLeft = -10, kPortraitRight = 8, kPortraitTop = 266, kPortraitBottom = 286;
+constexpr int kPortraitClickDx = -1, kPortraitClickY = 276, kPortraitClickHalf = 8;
 constexpr int kColumnPitch = 127;
 // How long after the hand-over the mate lands its fish, and how long a fish
 // flashes when nobody helps.
@@ -462,7 +464,8 @@ bool FishingGameLayer::mouse(ClientState& state, const MouseInput& input) {
     const auto portraitAt = [](Point p) {
         for (int k = 0; k < kTeamColumns; ++k) {
             const int px = kPortraitX[static_cast<std::size_t>(k)];
-            if (p.x >= px + kPortraitLeft && p.x < px + kPortraitRight && p.y >= kPortraitTop && p.y < kPortraitBottom)
+            if (std::abs(p.x - (px + kPortraitClickDx)) <= kPortraitClickHalf &&
+                std::abs(p.y - kPortraitClickY) <= kPortraitClickHalf)
                 return k + 1;
         }
         return 0;

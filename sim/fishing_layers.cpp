@@ -282,6 +282,11 @@ void TeamViewLayer::cover(bool covered) {
     covered_ = covered;
     changed();
 }
+void TeamViewLayer::shadeNames(int by) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    nameShade_ = by;
+    changed();
+}
 void TeamViewLayer::cast(std::uint32_t now) {
     std::lock_guard<std::mutex> hold(mutex_);
     busy_ = true;
@@ -344,6 +349,7 @@ void TeamViewLayer::draw(Canvas& canvas, const ClientState&) const {
         panel_.drawText(0, 0, names_[k]);
         const PanelSnapshot shot = panel_.snapshot();
         const ColorRef ink = panel_.textColour();
+        const ColorRef nameInk = nameShade_ == 0 ? kNameInk : bgr(nameShade_, nameShade_, nameShade_);
         const int left = kNameLeft + kColumnPitch * static_cast<int>(k);
         // Snapshot rows run bottom-up, each padded to four bytes.
         const std::size_t rowSize = static_cast<std::size_t>((shot.width * 3 + 3) / 4 * 4);
@@ -353,7 +359,7 @@ void TeamViewLayer::draw(Canvas& canvas, const ClientState&) const {
                 const std::size_t i =
                     static_cast<std::size_t>(shot.height - 1 - y) * rowSize + static_cast<std::size_t>(x) * 3;
                 const ColorRef c = bgr(shot.bgr[i], shot.bgr[i + 1], shot.bgr[i + 2]);
-                if (c == ink) canvas.set(left + x, kNameTop + y, kNameInk);
+                if (c == ink) canvas.set(left + x, kNameTop + y, nameInk);
             }
         }
     }

@@ -80,6 +80,8 @@ public:
     void setBusyAfterCast(std::uint32_t ms);
     // A window over the view: no name can be read.
     void cover(bool covered);
+    // The names' ink drawn with every channel by this much off pure black.
+    void shadeNames(int by);
     // The own spot's state: idle shows its column's idle look.
     void cast(std::uint32_t now);
     // The own spot idle again at once (the game's round there is over).
@@ -105,6 +107,7 @@ private:
     bool busy_ = false;
     int look_ = 0;
     bool covered_ = false;
+    int nameShade_ = 0;
 };
 
 }  // namespace fr::sim

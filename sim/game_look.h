@@ -188,6 +188,14 @@ struct ColumnPixel {
 inline constexpr std::array<ColumnPixel, 3> kLowerPanelEdge{
     {{418, bgr(232, 248, 240)}, {419, bgr(8, 4, 0)}, {420, bgr(88, 104, 104)}}};
 
+// --- The game's prompts -----------------------------------------------------
+// A prompt shows two white marks at its left or its right place; a click
+// within kPromptCloseHalf of its close point (edges included) closes it.
+inline constexpr ColorRef kPromptMark = bgr(248, 252, 248);
+inline constexpr std::array<std::array<Point, 2>, 2> kPromptMarks{{{{{2, 314}, {0, 317}}}, {{{320, 314}, {322, 317}}}}};
+inline constexpr Point kPromptClose{23, 442};
+inline constexpr int kPromptCloseHalf = 3;
+
 // --- NPC option dialog ------------------------------------------------------
 // Three dots 10 pixels apart on one row, from one of two left ends.
 inline constexpr std::array<int, 2> kDialogMarkLefts{80, 300};

@@ -46,7 +46,7 @@ constexpr Point kTeamButton{623, -15};  // y from the view's top
 constexpr int kTeamButtonHalfW = 8, kTeamButtonHalfH = 6;
 constexpr Rect kTeamMenu{196, 226, 346, 302};  // ys from the view's top
 constexpr Point kRegroupEntry{271, 268};
-constexpr int kRegroupEntryHalfW = 30, kRegroupEntryHalfH = 8;
+constexpr int kRegroupEntryHalfW = 15, kRegroupEntryHalfH = 6;
 constexpr ColorRef kButtonFace = bgr(110, 130, 150);
 constexpr ColorRef kMenuGround = bgr(60, 48, 36);
 constexpr ColorRef kEntryFace = bgr(90, 110, 120);

@@ -583,6 +583,12 @@ bool SellingPanelLayer::step(ClientState& state) {
     return ChangingLayer::step(state);
 }
 
+void SellingPanelLayer::shadePictures(int by) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shade_ = by;
+    changed();
+}
+
 Point SellingPanelLayer::titleAt() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return at_;
@@ -616,7 +622,7 @@ void SellingPanelLayer::draw(Canvas& canvas, const ClientState&) const {
         const int picture = items_[i];
         if (picture < 0 || picture >= static_cast<int>(pictures_.size())) continue;
         const Point c = cellAt(static_cast<int>(i));
-        drawBmp(canvas, pictures_[static_cast<std::size_t>(picture)], c.x + o.x, c.y + o.y);
+        drawBmp(canvas, pictures_[static_cast<std::size_t>(picture)], c.x + o.x, c.y + o.y, shade_);
     }
 }
 
@@ -800,6 +806,36 @@ bool LowerPanelLayer::key(ClientState&, const KeyInput& input) {
     }
     shown_ = false;
     log("closed by Alt+C");
+    changed();
+    return true;
+}
+
+// --- PromptLayer --------------------------------------------------------------
+
+PromptLayer::PromptLayer(bool rightPlace) : right_(rightPlace) {}
+
+bool PromptLayer::shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+void PromptLayer::draw(Canvas& canvas, const ClientState&) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!shown_) return;
+    for (const Point& at : look::kPromptMarks[right_ ? 1 : 0]) canvas.set(at.x, at.y, look::kPromptMark);
+}
+
+bool PromptLayer::mouse(ClientState&, const MouseInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (input.action == MouseAction::LeftUp && pressed_) {
+        pressed_ = false;
+        return true;
+    }
+    if (!shown_ || input.action != MouseAction::LeftDown) return false;
+    if (!within(input.at, look::kPromptClose, look::kPromptCloseHalf, look::kPromptCloseHalf)) return false;
+    shown_ = false;
+    pressed_ = true;
+    log("closed at " + point(input.at));
     changed();
     return true;
 }

@@ -212,6 +212,10 @@ public:
     // selling through both controls (as the fish buyer of the selling map
     // opens it).
     void openAt(Point titleAt, std::uint32_t shownFrom);
+    // The items' pictures drawn with every channel by (1 to 4) off their
+    // colours, up where that fits and else down, as the game may draw them
+    // under a shade.
+    void shadePictures(int by);
     Point titleAt() const;
     // The top-left pixel of cell i with the panel at its anchor.
     static Point cellAt(int i);
@@ -238,6 +242,7 @@ private:
     int buyerClicks_ = 0;
     int salesWanted_ = 0;
     int clicks_ = 0;  // on the selected item since it was selected
+    int shade_ = 0;
 };
 
 // The game's message boxes at the nine stacked places; a click on a box's
@@ -276,6 +281,22 @@ private:
     bool shown_;
     int ignored_;
     bool altDown_ = false;
+};
+
+// A prompt of the game: two white marks at its left or its right place. A
+// left click with the cursor on its close point's box closes it; any other
+// click goes to what lies below.
+class PromptLayer : public WorldLayer {
+public:
+    explicit PromptLayer(bool rightPlace = false);
+    bool shown() const;
+    void draw(Canvas& canvas, const ClientState& state) const override;
+    bool mouse(ClientState& state, const MouseInput& input) override;
+
+private:
+    const bool right_;
+    bool shown_ = true;
+    bool pressed_ = false;  // a press this layer took; it takes the release too
 };
 
 // The item bag: Alt+E opens and closes it (at its home place, or where the

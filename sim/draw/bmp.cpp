@@ -23,9 +23,13 @@ std::size_t rowBytes(int width) {
     return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
 }
 
+std::uint8_t shaded(std::uint8_t channel, int by) {
+    return static_cast<std::uint8_t>(channel + by <= 255 ? channel + by : channel - by);
+}
+
 }  // namespace
 
-void drawBmp(Canvas& canvas, std::span<const std::uint8_t> bmp, int x, int y) {
+void drawBmp(Canvas& canvas, std::span<const std::uint8_t> bmp, int x, int y, int shade) {
     if (bmp.size() < kHeaderSize) return;
     const int w = le32(bmp, 18);
     const int h = le32(bmp, 22);
@@ -38,7 +42,9 @@ void drawBmp(Canvas& canvas, std::span<const std::uint8_t> bmp, int x, int y) {
         const std::size_t base = pixels + static_cast<std::size_t>(h - 1 - r) * row;
         for (int c = 0; c < w; ++c) {
             const std::size_t i = base + static_cast<std::size_t>(c) * 3;
-            if (i + 2 < bmp.size()) canvas.set(x + c, y + r, bgr(bmp[i], bmp[i + 1], bmp[i + 2]));
+            if (i + 2 < bmp.size())
+                canvas.set(x + c, y + r,
+                           bgr(shaded(bmp[i], shade), shaded(bmp[i + 1], shade), shaded(bmp[i + 2], shade)));
         }
     }
 }

@@ -11,8 +11,10 @@
 namespace fr::sim {
 
 // Draws the file's pixels with the picture's top-left pixel at (x, y);
-// nothing for a file too short for its header or an unsupported one.
-void drawBmp(Canvas& canvas, std::span<const std::uint8_t> bmp, int x, int y);
+// nothing for a file too short for its header or an unsupported one. With a
+// shade, every channel is drawn that far off its stored value: up where that
+// fits in a byte, else down.
+void drawBmp(Canvas& canvas, std::span<const std::uint8_t> bmp, int x, int y, int shade = 0);
 
 // A 24-bit BMP file of width x height pixels; bgr holds the colour triples
 // (blue, green, red) row by row from the top, width x 3 bytes a row.

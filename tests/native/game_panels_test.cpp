@@ -180,11 +180,25 @@ TEST_F(SellingTest, ThePanelIsDraggedToTheAnchorFromEverySide) {
 }
 
 TEST_F(SellingTest, SellsEveryMatchingItemInAllFourRowsAndNothingElse) {
-    for (bool low : {true, false}) {
-        auto* p = panel(kPanelAnchor, low);
-        p->setItems({1, 0, 2, 0, 0, 1, 1, 0, 2, 2, 0, 1, 0, 2, 1, 2, 1, 1, 2, 0});
+    const std::vector<int> items{1, 0, 2, 0, 0, 1, 1, 0, 2, 2, 0, 1, 0, 2, 1, 2, 1, 1, 2, 0};
+    const std::vector<int> sold{1, 2, 1, 1, 2, 2, 1, 2, 1, 2, 1, 1, 2};
+    struct Case {
+        bool low;
+        int shade;  // how far off their colours (every channel) the game draws the pictures
+        std::vector<int> left;
+    } cases[] = {
+        {true, 0, sold},
+        {false, 0, sold},
+        {true, 3, sold},
+        {true, 4, items},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.low ? "low" : "high") + ", " + std::to_string(c.shade) + " off");
+        auto* p = panel(kPanelAnchor, c.low);
+        p->shadePictures(c.shade);
+        p->setItems(items);
         sellMatchingItems(platform, state, window, dc, sim::worldItemPicture(0));
-        EXPECT_EQ(p->items(), (std::vector<int>{1, 2, 1, 1, 2, 2, 1, 2, 1, 2, 1, 1, 2})) << low;
+        EXPECT_EQ(p->items(), c.left);
         for (const auto& e : p->events()) {
             if (e.rfind("sold", 0) == 0) {
                 EXPECT_NE(e.find("picture 0"), std::string::npos) << e;

@@ -167,22 +167,31 @@ struct ColumnFixture : ::testing::Test {
     }
 };
 
-TEST_F(ColumnFixture, TheNameIsFoundInItsCellAndTheLeftmostWins) {
+TEST_F(ColumnFixture, TheNameIsFoundInItsCellInPureBlackAndTheLeftmostWins) {
     struct Case {
         std::string name;
         std::vector<std::string> team;
-        std::int32_t columnX;
+        std::int32_t columnX;  // 0: not found
+        int inkOff = 0;        // how far off black (every channel) the game draws the names
     } cases[] = {
         {"me", {"ab", "cd", "me", "ef"}, 266},
         {"me", {"ab", "me", "me"}, 139},
         {"abcde", {"abcde"}, 12},                           // 5 bytes: drawn with 7 spaces after it
         {"abcdefghijklmn", {"xy", "abcdefghijklmn"}, 139},  // 14 bytes: drawn unpadded
+        {"me", {"ab", "me"}, 0, 1},                         // one off black is no name
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + ", " + std::to_string(c.inkOff) + " off black");
         makeWindow(c.name, c.team, 0);
+        view->shadeNames(c.inkOff);
         auto w = worker();
         const std::uint32_t before = platform.tickCount();
+        const std::size_t boxes = platform.boxes.size();
+        if (c.columnX == 0) {
+            EXPECT_EQ(w->locateOwnColumn(), 0);
+            EXPECT_EQ(platform.boxes.size(), boxes + 1) << "the warning";
+            continue;
+        }
         ASSERT_EQ(w->locateOwnColumn(), 1);
         EXPECT_EQ(w->columnX, c.columnX);
         const std::uint32_t after = platform.tickCount();
@@ -190,7 +199,7 @@ TEST_F(ColumnFixture, TheNameIsFoundInItsCellAndTheLeftmostWins) {
         EXPECT_GE(base, before + 60000);
         EXPECT_LE(base, after + 60000);
         EXPECT_TRUE(buttons(kLeftDown).empty()) << "a panel in place is neither opened nor dragged";
-        EXPECT_TRUE(platform.boxes.empty());
+        EXPECT_EQ(platform.boxes.size(), boxes);
     }
 }
 

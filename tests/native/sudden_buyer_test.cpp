@@ -127,16 +127,20 @@ TEST_F(BuyerFixture, EachBuyerIsReadAtItsPlacesAndTakesTheFishWithItsClicks) {
         int fish, buyerBase, line;
         std::vector<ReadingWorker::Read> reads;
         int clicks;
+        int shade = 0;  // how far off its colours the game draws the fish's picture
     } cases[] = {
         {Visitor::Bear, 3, 0, 1, {{'y', {239, 252}}, {'y', {253, 252}}}, 1},          // 河蟹
         {Visitor::RichServant, 2, 10, 4, {{'g', {505, 268}}, {'g', {71, 284}}}, 10},  // 河虾
         {Visitor::MinisterServant, 7, 20, 1, {{'g', {309, 300}}}, 5},                 // 对虾
         {Visitor::PalaceSteward, 10, 30, 4, {{'g', {421, 284}}}, 5},                  // 毛蟹
+        // 鲫鱼, its picture 3 off on every channel: still found.
+        {Visitor::Bear, 5, 0, 1, {{'y', {239, 252}}}, 1, 3},
     };
     makeGame({0, 4, 1, 2, 6, 9});  // fish 1, 5, 2, 3, 7, 10
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fish);
         tick(c.buyerBase, c.fish);
+        layers.panel->shadePictures(c.shade);
         worker->reads.clear();
         worker->hoveredType = 5;
         const std::size_t dialogBefore = layers.dialog->events().size();
@@ -163,7 +167,7 @@ TEST_F(BuyerFixture, EachBuyerIsReadAtItsPlacesAndTakesTheFishWithItsClicks) {
         EXPECT_EQ(leftDowns().size() - clicksBefore, static_cast<std::size_t>(c.clicks) + 2)
             << "option 2, the item's clicks and the sale control, and nothing else";
     }
-    EXPECT_EQ(layers.panel->items(), (std::vector<int>{0, 4}));
+    EXPECT_EQ(layers.panel->items(), (std::vector<int>{0}));
 }
 
 TEST_F(BuyerFixture, AFishNotTickedForThisBuyerOrNotReadIsDeclinedWithoutTouchingThePanel) {
@@ -315,14 +319,22 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
     struct Case {
         const char* what;
         bool panelOpens;
+        std::vector<int> items;
+        int shade;  // how far off their colours the game draws the pictures
         std::vector<std::string> panelEvents;
     } cases[] = {
-        {"the panel never opens", false, {}},
-        {"the fish is not in the panel", true, {"opened for the buyer", "closed"}},
+        {"the panel never opens", false, {0, 1, 2}, 0, {}},
+        {"the fish is not in the panel", true, {0, 1, 2}, 0, {"opened for the buyer", "closed"}},
+        {"the fish's picture 4 off its colours on every channel",
+         true,
+         {0, 7, 2},
+         4,
+         {"opened for the buyer", "closed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        makeGame({0, 1, 2});
+        makeGame(c.items);
+        layers.panel->shadePictures(c.shade);
         tick(20, 8);
         EXPECT_EQ(visit({Visitor::MinisterServant, 8, c.panelOpens}), 0);
         EXPECT_EQ(layers.panel->events(), c.panelEvents);
@@ -332,7 +344,7 @@ TEST_F(BuyerFixture, AFishMissingFromThePanelOrAPanelThatNeverOpensEndsWithoutAS
         ASSERT_EQ(downs.size(), 3u);
         EXPECT_LE(std::abs(downs[1].cursor.x - 555), 3);
         EXPECT_LE(std::abs(downs[1].cursor.y - 117), 3);
-        EXPECT_EQ(layers.panel->items(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(layers.panel->items(), c.items);
     }
 }
 
