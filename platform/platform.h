@@ -159,8 +159,11 @@ public:
     virtual void enableWindow(WindowHandle window, bool enable) = 0;
     virtual bool isWindowEnabled(WindowHandle window) = 0;
     virtual bool isIconic(WindowHandle window) = 0;
-    // Asks for the switch and returns without waiting for the window's
-    // thread; the switch may land a little later (foregroundWindow tells).
+    // Asks for the switch once the window's thread has answered, waiting for
+    // that as a window call does (not at all on a thread known to hang), and
+    // returns without waiting for the switch, which may land a little later
+    // (foregroundWindow tells). A window whose thread does not answer is not
+    // switched to, now or once it answers again.
     virtual void setForegroundWindow(WindowHandle window) = 0;
     virtual WindowHandle foregroundWindow() = 0;
 

@@ -496,10 +496,26 @@ bool FakePlatform::isIconic(WindowHandle window) {
 }
 
 void FakePlatform::setForegroundWindow(WindowHandle window) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (find(window) == nullptr) return;
-    foreground_ = window;
-    bringToTop(window);
+    int wait = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const FakeWindow* w = find(window);
+        if (w == nullptr) return;
+        if (hungThreads_.count(w->threadId) == 0) {
+            foreground_ = window;
+            bringToTop(window);
+            return;
+        }
+        // As the Win32 platform: the thread is asked first, and one that does
+        // not answer is never switched to, now or later. Only the wait joins
+        // a line that has not waited out its bound yet.
+        const std::uint32_t now = clock_.now();
+        auto [line, fresh] = hungLines_.try_emplace(w->threadId);
+        if (fresh) line->second.since = now;
+        wait = kWindowAnswerTimeoutMs - static_cast<std::int32_t>(now - line->second.since);
+        if (wait > 0) line->second.changes.emplace_back(window, [](FakeWindow&) {});
+    }
+    waitForHungThread(*this, wait);
 }
 
 void FakePlatform::setForegroundFromOutside(WindowHandle window) {

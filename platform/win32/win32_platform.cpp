@@ -405,7 +405,16 @@ bool Win32Platform::isIconic(WindowHandle window) {
 }
 
 void Win32Platform::setForegroundWindow(WindowHandle window) {
-    SetForegroundWindow(toHwnd(window));
+    const HWND w = toHwnd(window);
+    const DWORD thread = GetWindowThreadProcessId(w, nullptr);
+    // A switch to a window whose thread does not answer lands whenever it
+    // answers again: after the stop has handed the window back, or inside
+    // another window's key chord. So it is asked for only once the thread has
+    // answered a message just now, and never of a thread known to hang.
+    if (thread != 0 && thread != GetCurrentThreadId() &&
+        !windowThreadCalls().callUnlessHung(thread, [w] { SendMessageW(w, WM_NULL, 0, 0); }))
+        return;
+    SetForegroundWindow(w);
 }
 
 WindowHandle Win32Platform::foregroundWindow() {

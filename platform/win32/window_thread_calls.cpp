@@ -78,6 +78,14 @@ std::optional<OnStop> WindowThreadCalls::wakeOnStop(const std::shared_ptr<Waiter
 }
 
 bool WindowThreadCalls::call(std::uint32_t threadId, std::function<void()> call) {
+    return this->call(threadId, std::move(call), true);
+}
+
+bool WindowThreadCalls::callUnlessHung(std::uint32_t threadId, std::function<void()> call) {
+    return this->call(threadId, std::move(call), false);
+}
+
+bool WindowThreadCalls::call(std::uint32_t threadId, std::function<void()> call, bool evenIfHung) {
     const Clock::time_point since = Clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     auto [at, fresh] = lines_.try_emplace(threadId);
@@ -88,7 +96,7 @@ bool WindowThreadCalls::call(std::uint32_t threadId, std::function<void()> call)
         line.done = id - 1;
         line.headSince = since;
     } else if (hung(line, Clock::now())) {
-        line.waiting.push_back(Waiting{id, std::move(call), {}, {}});
+        if (evenIfHung) line.waiting.push_back(Waiting{id, std::move(call), {}, {}});
         return false;
     }
     const auto waiter = std::make_shared<Waiter>();

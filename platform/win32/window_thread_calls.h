@@ -70,6 +70,10 @@ public:
     // while it waited (the wait ends at once then; the call still takes effect
     // in its turn).
     bool call(std::uint32_t threadId, std::function<void()> call);
+    // As call, but a call that must not be made late: on a thread known to
+    // hang it is not put in the line at all (false at once). A call that
+    // waited out its bound is still made in its turn.
+    bool callUnlessHung(std::uint32_t threadId, std::function<void()> call);
     // Sends the mouse message through the line of the window's thread when
     // that thread has one now (sent directly it would overtake the line);
     // nothing otherwise. True when the window handled it within the bound;
@@ -133,6 +137,7 @@ private:
         Clock::time_point headSince;  // since when the call now at the head waits, or since the line began
     };
 
+    bool call(std::uint32_t threadId, std::function<void()> call, bool evenIfHung);
     // Sets the waiter when the calling thread's run is stopped, for as long as it lives.
     static std::optional<OnStop> wakeOnStop(const std::shared_ptr<Waiter>& waiter);
     bool hung(const Line& line, Clock::time_point now) const { return now - line.headSince >= bound_; }

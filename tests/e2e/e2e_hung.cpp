@@ -359,48 +359,67 @@ void steeredWhileHung(Win32Platform& p, HWND game, const std::string& journal) {
 
 // A band change made within its bound takes the foreground, as the flags of
 // the change alone would; one asked for while the window hangs is made once
-// it answers, without taking the foreground from whoever has it then.
+// it answers, without taking the foreground from whoever has it then. A
+// switch asked of the window itself, as a worker asks before its keys, is the
+// same: made while it answers, and never left to land once it answers again.
 void bandChangesAndTheForeground(Win32Platform& p, HWND game) {
     std::printf("--- band changes and the foreground\n");
     const WindowHandle w = reinterpret_cast<WindowHandle>(game);
     const DWORD thread = GetWindowThreadProcessId(game, nullptr);
     const HWND own = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"e2e own", WS_POPUP | WS_VISIBLE, 1500, 900, 100,
                                      100, nullptr, nullptr, nullptr, nullptr);
+    enum class Ask { IntoBand, OutOfBand, Foreground };
     struct Case {
         const char* what;
-        bool topmost;
+        Ask ask;
         bool hung;
         bool disabled;  // as a placed window is
     } cases[] = {
-        {"into the band, answering", true, false, false},
-        {"out of the band, answering", false, false, false},
-        {"into the band, disabled, answering", true, false, true},
-        {"into the band, hung", true, true, false},
-        {"out of the band, hung", false, true, false},
+        {"into the band, answering", Ask::IntoBand, false, false},
+        {"out of the band, answering", Ask::OutOfBand, false, false},
+        {"into the band, disabled, answering", Ask::IntoBand, false, true},
+        {"the switch asked for, answering", Ask::Foreground, false, false},
+        {"into the band, hung", Ask::IntoBand, true, false},
+        {"out of the band, hung", Ask::OutOfBand, true, false},
+        {"the switch asked for, hung", Ask::Foreground, true, false},
+        {"the switch asked for, disabled, hung", Ask::Foreground, true, true},
     };
     for (const Case& c : cases) {
+        const std::string what = c.what;
+        // A switch asked for changes no band.
+        const bool intoBand = c.ask == Ask::IntoBand;
         p.enableWindow(w, !c.disabled);
-        p.setTopmost(w, !c.topmost);
-        check(GetForegroundWindow() == game,
-              std::string(c.what) + ": the window in the foreground after the band change before");
-        check(answers(game, 1000) && foregroundSettlesOn(own, 5000),
-              std::string(c.what) + ": the foreground elsewhere first");
+        p.setTopmost(w, c.ask == Ask::OutOfBand);
+        check(GetForegroundWindow() == game, what + ": the window in the foreground after the band change before");
+        check(answers(game, 1000) && foregroundSettlesOn(own, 5000), what + ": the foreground elsewhere first");
         if (c.hung && !hangFor(game, 2500)) {
-            check(false, std::string(c.what) + ": the window hung");
+            check(false, what + ": the window hung");
             continue;
         }
-        const DWORD spent = timed([&] { p.setTopmost(w, c.topmost); });
+        const DWORD spent = timed([&] {
+            if (c.ask == Ask::Foreground) {
+                p.setForegroundWindow(w);
+            } else {
+                p.setTopmost(w, intoBand);
+            }
+        });
         if (!c.hung) {
-            check(topmost(game) == c.topmost && GetForegroundWindow() == game,
-                  std::string(c.what) + ": in the band asked for and in the foreground when the call returns");
+            // A band change has activated the window when it returns; a switch
+            // asked for lands as the window's thread gets to it.
+            const DWORD t0 = GetTickCount();
+            while (c.ask == Ask::Foreground && GetForegroundWindow() != game && GetTickCount() - t0 < 1000) pump();
+            check(topmost(game) == intoBand && GetForegroundWindow() == game,
+                  what + ": in the band asked for and in the foreground");
             continue;
         }
-        check(spent + 20 >= static_cast<DWORD>(kWindowAnswerTimeoutMs), std::string(c.what) + ": left in the line");
-        check(answersAgain(game, 10000) && test::lineServed(thread, 5000), std::string(c.what) + ": answers again");
+        if (c.ask != Ask::Foreground) {
+            check(spent + 20 >= static_cast<DWORD>(kWindowAnswerTimeoutMs), what + ": left in the line");
+        }
+        check(answersAgain(game, 10000) && test::lineServed(thread, 5000), what + ": answers again");
         Sleep(300);
         pump();
-        check(topmost(game) == c.topmost, std::string(c.what) + ": in the band asked for once it answers");
-        check(GetForegroundWindow() == own, std::string(c.what) + ": the foreground stays where it was");
+        check(topmost(game) == intoBand, what + ": in the band asked for once it answers");
+        check(GetForegroundWindow() == own, what + ": the foreground stays where it was");
     }
     p.enableWindow(w, true);
     DestroyWindow(own);

@@ -213,6 +213,7 @@ TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWh
         {"move", [&] { p.moveWindow(game, moved); }, 0},
         {"hide its chat window", [&] { p.showWindow(chat, false); }, 0},
         {"button up", [&] { EXPECT_FALSE(p.sendMouseMessage(game, 0x202, 0, 0)); }, 0},
+        {"the switch asked for", [&] { p.setForegroundWindow(game); }, 0},
         {"enable again", [&] { p.enableWindow(game, true); }, 0},
         {"another thread's window", [&] { p.enableWindow(other, false); }, 0},
     };
@@ -223,6 +224,7 @@ TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWh
     }
     EXPECT_FALSE(p.isWindowEnabled(other)) << "not held up by the hung thread";
     EXPECT_TRUE(p.isWindowEnabled(game) && !p.isTopmost(game) && p.window(chat).visible) << "nothing taken effect";
+    EXPECT_NE(p.foregroundWindow(), game) << "not switched to";
     Rect r;
     ASSERT_TRUE(p.windowRect(game, r));
     EXPECT_EQ(r, (Rect{96, 96, 744, 584}));
@@ -235,7 +237,7 @@ TEST(FakePlatform, OperationsOnAHungThreadsWindowsWaitOnceAndTakeEffectInOrderWh
 
     p.setForegroundWindow(other);
     p.setHung(game, false);
-    EXPECT_EQ(p.foregroundWindow(), other) << "the band changes that waited activate nothing";
+    EXPECT_EQ(p.foregroundWindow(), other) << "the band changes that waited activate nothing, nor lands the switch";
     EXPECT_TRUE(p.isWindowEnabled(game)) << "disabled, then enabled again, in that order";
     EXPECT_FALSE(p.isTopmost(game)) << "topmost, then not";
     ASSERT_TRUE(p.windowRect(game, r));

@@ -204,10 +204,12 @@ TEST_F(InputTest, AHungWindowsClickIsSentOnceAndStillReleased) {
          [&] { clickAtCursor(platform, window, MouseMessageKind::LeftClick); },
          {0x201, 0x202},
          2 * bound + 100 + 120},
+        // Its switch waits for the thread first and finds it hung; the down
+        // and the up then join that thread's line and go on at once.
         {"locked",
          [&] { lockedClickAtCursor(platform, inputLock, window, MouseMessageKind::RightClick); },
          {0x204, 0x205},
-         2 * bound + 200},
+         kWindowAnswerTimeoutMs + 200},
     };
     platform.setHung(window, true);
     for (const Case& c : cases) {

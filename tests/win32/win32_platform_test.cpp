@@ -461,6 +461,17 @@ TEST(Win32Platform, WindowOperationsWaitForAHungWindowOnceAndNoLongerThanTheBoun
     EXPECT_LT(spentOn([&] { p.showWindow(h, false); }), 100u);
     EXPECT_LT(spentOn([&] { EXPECT_FALSE(p.sendMouseMessage(h, 0x202, 0, 0)); }), 100u)
         << "a mouse message waits in the same line";
+    // A switch is never left to land once the thread answers again: it waits
+    // for the thread as a call does, and on one known to hang it is dropped.
+    const DWORD thread = GetWindowThreadProcessId(reinterpret_cast<HWND>(h), nullptr);
+    const std::size_t waiting = win32::WindowThreadCalls::shared().inLine(thread);
+    EXPECT_LT(spentOn([&] { p.setForegroundWindow(h); }), 100u);
+    EXPECT_EQ(win32::WindowThreadCalls::shared().inLine(thread), waiting) << "nothing joined the line";
+    EXPECT_NE(GetForegroundWindow(), reinterpret_cast<HWND>(h));
+    HungWindow fresh;
+    const DWORD firstSwitch = spentOn([&] { p.setForegroundWindow(fresh.handle()); });
+    EXPECT_GE(firstSwitch + 20, bound) << "the switch waited for a thread not yet known to hang";
+    EXPECT_LT(firstSwitch, bound + 400);
 
     HungWindow other;
     StopSource run;
