@@ -76,7 +76,10 @@ start_gamesim() {
 # Waits until N game windows show.
 wait_for_games() {
   wait_until 20000 bash -c '[ "$(bash "$0" "$1" games | wc -l)" -ge "$2" ]' \
-    "$root/scripts/wine-run.sh" "$probe_exe" "$1"
+    "$root/scripts/wine-run.sh" "$probe_exe" "$1" && return 0
+  echo "game windows seen after 20 s:" >&2
+  games >&2
+  return 1
 }
 
 # fennrake.exe in its run directory, as a user starts it; its trace (the

@@ -190,12 +190,16 @@ int showGameWindow(const std::wstring& name, int width, int height, int ms, POIN
     const std::wstring title = L"梦幻西游ONLINE - 一区 - " + name + L"[1900]";
     HWND w = CreateWindowExW(0, kGameClass, title.c_str(), style, at.x, at.y, r.right - r.left, r.bottom - r.top,
                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (w == nullptr) return 1;
+    if (w == nullptr) {
+        std::fprintf(stderr, "game-window: no window made (error %lu)\n", GetLastError());
+        return 1;
+    }
     ShowWindow(w, SW_SHOWNOACTIVATE);
-    SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
+    // Only this timer ends it: a timer of any other window of the thread must not.
+    const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER) break;
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
         DispatchMessageW(&msg);
     }
     DestroyWindow(w);
