@@ -66,9 +66,30 @@ REG
   (printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$reg_txt") > "$reg_file"
   rm -f "$reg_txt"
   "$loader" regedit /S "$reg_file" >/dev/null 2>&1 || true
-else
-  "$loader" wineboot >/dev/null 2>&1 || true
+  # A server of its own for the session below: the desktop the set-up used
+  # is closing, and the holder must not start while it does.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p
 fi
+
+# A user of the desktop for the whole session, before any other process. Wine
+# closes a desktop about a second after its last user other than explorer has
+# ended, and the next process gets a new one with a new explorer: a process
+# that connects while the old one closes can make its window there, where no
+# other process finds it. Tests start and end short processes all the time
+# (every probe), so the desktop must not close under them. An interactive
+# cmd.exe on a pipe that nothing writes to waits until the server is killed.
+holder_in="$(mktemp -u)"
+holder_out="$(mktemp)"
+mkfifo "$holder_in"
+exec 9<>"$holder_in"
+"$loader" cmd.exe /k echo holding <"$holder_in" >"$holder_out" 2>/dev/null 9>&- &
+# Its first output comes once user32 is loaded, so the desktop is in use.
+for _ in $(seq 1 300); do grep -q holding "$holder_out" 2>/dev/null && break; sleep 0.1; done
+grep -q holding "$holder_out" || echo "with-wine: the desktop's holder did not start" >&2
+rm -f "$holder_in" "$holder_out"
+"$loader" wineboot >/dev/null 2>&1 || true
 
 # Debian's wine 8 asks for its own fonts under a name that does not resolve
 # (Z:\usr\share\wine\../fonts), so it never loads those of fonts-wine in
@@ -81,7 +102,7 @@ fi
 
 # In the background, so an interrupt (Ctrl+C in the run command, a time limit)
 # reaches this script at once: it ends the command, then cleans up.
-"$@" &
+"$@" 9>&- &
 child=$!
 trap 'kill -INT "$child" 2>/dev/null; exit 130' INT
 trap 'kill -TERM "$child" 2>/dev/null; exit 143' TERM
