@@ -92,9 +92,10 @@ start_fennrake() {
 }
 
 beeps() { grep -c ':Call KERNEL32.Beep(0000022b,00000096)' "$run/trace.txt" || true; }
-# True when the beeps come to exactly N within 3 s and stay there a moment.
+# True when the beeps come to exactly N within MS (3 s unless given) and stay
+# there a moment.
 beeps_reach() {
-  wait_until 3000 bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
+  wait_until "${2:-3000}" bash -c '[ "$(grep -c ":Call KERNEL32.Beep(0000022b,00000096)" "$0")" -ge "$1" ]' \
     "$run/trace.txt" "$1" || return 1
   sleep 0.3
   [ "$(beeps)" = "$1" ]

@@ -436,7 +436,11 @@ case_hotkeys() {
   rest_game_cursors
   focus_start_box
   xdotool key F11
-  beeps_reach $((before + 4)) || fail "F11 in the hotkey window started $(($(beeps) - before)) workers"
+  # The whole start lies in this wait, as in the fishing case's restarts: each
+  # of the four windows placed and looked at for half a second, then all four
+  # tiled (2.6 s from the hotkey's arrival to the last beep here, 3.1 s on a
+  # busy machine).
+  beeps_reach $((before + 4)) 30000 || fail "F11 in the hotkey window started $(($(beeps) - before)) workers"
   wait_until 10000 all_driven || fail "the workers did not take their windows again"
   sleep 2
   stop_and_check focus_start_box foreground-hotkey
