@@ -357,7 +357,7 @@ int FakePlatform::hungMessageWait(std::uint32_t threadId) const {
     return std::max(0, kWindowAnswerTimeoutMs - waited);
 }
 
-bool FakePlatform::actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change) {
+bool FakePlatform::actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change, bool evenIfHung) {
     int wait = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -370,8 +370,12 @@ bool FakePlatform::actThroughThread(WindowHandle window, std::function<void(Fake
         const std::uint32_t now = clock_.now();
         auto [line, fresh] = hungLines_.try_emplace(w->threadId);
         if (fresh) line->second.since = now;
-        line->second.changes.emplace_back(window, std::move(change));
         wait = kWindowAnswerTimeoutMs - static_cast<std::int32_t>(now - line->second.since);
+        if (evenIfHung) {
+            line->second.changes.emplace_back(window, std::move(change));
+        } else if (wait > 0) {
+            line->second.changes.emplace_back(window, [](FakeWindow&) {});
+        }
     }
     waitForHungThread(*this, wait);
     return false;
@@ -496,26 +500,15 @@ bool FakePlatform::isIconic(WindowHandle window) {
 }
 
 void FakePlatform::setForegroundWindow(WindowHandle window) {
-    int wait = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const FakeWindow* w = find(window);
-        if (w == nullptr) return;
-        if (hungThreads_.count(w->threadId) == 0) {
-            foreground_ = window;
-            bringToTop(window);
-            return;
-        }
-        // As the Win32 platform: the thread is asked first, and one that does
-        // not answer is never switched to, now or later. Only the wait joins
-        // a line that has not waited out its bound yet.
-        const std::uint32_t now = clock_.now();
-        auto [line, fresh] = hungLines_.try_emplace(w->threadId);
-        if (fresh) line->second.since = now;
-        wait = kWindowAnswerTimeoutMs - static_cast<std::int32_t>(now - line->second.since);
-        if (wait > 0) line->second.changes.emplace_back(window, [](FakeWindow&) {});
-    }
-    waitForHungThread(*this, wait);
+    // As the Win32 platform: the thread is asked first, and one that does not
+    // answer is never switched to, now or later.
+    actThroughThread(
+        window,
+        [this](FakeWindow& w) {
+            foreground_ = w.handle;
+            bringToTop(w.handle);
+        },
+        false);
 }
 
 void FakePlatform::setForegroundFromOutside(WindowHandle window) {

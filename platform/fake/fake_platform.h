@@ -224,7 +224,9 @@ private:
     // Applies change to the window now, or, when its thread hangs, puts it in
     // the thread's line and waits as the Platform's contract says. True when
     // the change was made now; false when it waits in a line or the window is gone.
-    bool actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change);
+    // A change that must not be made late (evenIfHung false) is never put in
+    // the line: only its wait joins a line that has not waited out its bound.
+    bool actThroughThread(WindowHandle window, std::function<void(FakeWindow&)> change, bool evenIfHung = true);
     // Fake time the sender of a mouse message to a hung thread waits.
     int hungMessageWait(std::uint32_t threadId) const;
     void runReadHook();
